@@ -1,0 +1,38 @@
+// Decoding base-90 group encoded text back into bytes, in constant memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "format/base90_format.hpp"
+
+namespace b90 {
+
+// One read fills at most this many bytes: the carry of an unfinished group, then new input.
+inline constexpr std::size_t INPUT_CHUNK_SIZE = 10000;
+// The bytes of one chunk; a full chunk of significant characters decodes to exactly this many.
+inline constexpr std::size_t OUTPUT_CHUNK_SIZE = INPUT_CHUNK_SIZE / GROUP_CHARS * GROUP_BYTES;
+
+// The value of five significant characters, c[0] the least significant digit, modulo 2^32.
+std::uint32_t decode_group(const unsigned char* chars);
+
+// Decodes one chunk in place. `chunk` holds `carry` significant characters left over from the
+// previous chunk, then `read_count` new bytes. Drops the skipped bytes, writes the bytes of every
+// complete group to `output` and returns their count; the characters of an unfinished group
+// move to the front of `chunk` and `carry` becomes their count (0 to 4).
+// Requires carry + read_count <= INPUT_CHUNK_SIZE.
+std::size_t decode_chunk(unsigned char* chunk, std::size_t& carry, std::size_t read_count,
+                         unsigned char* output);
+
+// Decodes the `carry` characters (0 to 4) left when the input ends, padded with the digit 0.
+// Writes carry - 1 bytes (none for 0 or 1) to `output` and returns that count.
+std::size_t decode_final_group(const unsigned char* chars, std::size_t carry,
+                               unsigned char* output);
+
+// Reads `input` to its end or its first failed read and writes the decoded bytes to `output`.
+// Returns false as soon as a write fails; it then stops reading. A failed read is left on the
+// input stream's error indicator for the caller to report.
+bool decode_stream(std::FILE* input, std::FILE* output = stdout);
+
+}  // namespace b90

@@ -1,0 +1,60 @@
+#include <cstring>
+
+#include "decode/base90_decode.hpp"
+
+namespace b90 {
+
+std::size_t decode_chunk(unsigned char* chunk, std::size_t& carry, std::size_t read_count,
+                         unsigned char* output) {
+  // Compact in place: every byte is copied, and the write position only moves past significant
+  // ones. It never overtakes the scan position.
+  std::size_t size = carry;
+  for (std::size_t i = carry; i < carry + read_count; ++i) {
+    const unsigned char c = chunk[i];
+    chunk[size] = c;
+    size += is_significant(c);
+  }
+
+  const std::size_t groups = size / GROUP_CHARS;
+  for (std::size_t g = 0; g < groups; ++g) {
+    store_group_value(decode_group(chunk + g * GROUP_CHARS), output + g * GROUP_BYTES);
+  }
+
+  carry = size % GROUP_CHARS;
+  std::memmove(chunk, chunk + groups * GROUP_CHARS, carry);
+  return groups * GROUP_BYTES;
+}
+
+namespace {
+
+bool write_all(const unsigned char* bytes, std::size_t size, std::FILE* output) {
+  return size == 0 || std::fwrite(bytes, 1, size, output) == size;
+}
+
+}  // namespace
+
+bool decode_stream(std::FILE* input, std::FILE* output) {
+  unsigned char chunk[INPUT_CHUNK_SIZE];
+  unsigned char decoded[OUTPUT_CHUNK_SIZE];
+  std::size_t carry = 0;
+
+  for (;;) {
+    const std::size_t read_count = std::fread(chunk + carry, 1, INPUT_CHUNK_SIZE - carry, input);
+    if (read_count == 0) {
+      break;
+    }
+    const std::size_t size = decode_chunk(chunk, carry, read_count, decoded);
+    if (!write_all(decoded, size, output)) {
+      return false;
+    }
+    // Bytes after a failed read may belong anywhere; what came before it is all we trust.
+    if (std::ferror(input)) {
+      break;
+    }
+  }
+
+  const std::size_t size = decode_final_group(chunk, carry, decoded);
+  return write_all(decoded, size, output);
+}
+
+}  // namespace b90

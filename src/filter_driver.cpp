@@ -1,0 +1,63 @@
+#include "filter_driver.hpp"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace b90 {
+
+namespace {
+
+// Decoded data must reach the file untouched: no CR before LF, no end at byte 26.
+void set_binary_mode(std::FILE* stream) {
+#ifdef _WIN32
+  _setmode(_fileno(stream), _O_BINARY);
+#else
+  (void)stream;
+#endif
+}
+
+// What stdio still holds counts as written only once it has been flushed without error.
+bool finish_output(std::FILE* output) {
+  return std::fflush(output) == 0 && !std::ferror(output);
+}
+
+int report(bool read_failed, const char* input_name, bool write_failed) {
+  if (read_failed) {
+    std::fprintf(stderr, "Error reading %s\n", input_name);
+  }
+  if (write_failed) {
+    std::fputs("Error writing standard output\n", stderr);
+  }
+  return read_failed || write_failed ? 1 : 0;
+}
+
+}  // namespace
+
+int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter filter) {
+  set_binary_mode(stdout);
+
+  if (argc > 2) {
+    std::printf("%s%s\n", argv[0], usage_arguments);
+    return report(false, nullptr, !finish_output(stdout));
+  }
+
+  if (argc < 2) {
+    const bool written = filter(stdin, stdout);
+    const bool read_failed = std::ferror(stdin) != 0;
+    return report(read_failed, "standard input", !(finish_output(stdout) && written));
+  }
+
+  const char* path = argv[1];
+  std::FILE* input = std::fopen(path, "rb");
+  if (input == nullptr) {
+    return report(true, path, false);
+  }
+  const bool written = filter(input, stdout);
+  const bool read_failed = std::ferror(input) != 0;
+  std::fclose(input);
+  return report(read_failed, path, !(finish_output(stdout) && written));
+}
+
+}  // namespace b90

@@ -1,0 +1,17 @@
+// The command line shared by the filters: no argument reads standard input, one argument is the
+// path of the input file, more print the usage line.
+#pragma once
+
+#include <cstdio>
+
+namespace b90 {
+
+// Turns all of `input` into `output`; returns false once writing `output` has failed.
+using stream_filter = bool (*)(std::FILE* input, std::FILE* output);
+
+// Runs `filter` as the program's whole life and returns its exit status: 0, or 1 when the input
+// cannot be opened or read or standard output cannot be written. `usage_arguments` follows the
+// program name in the usage line, e.g. " [input.txt] > output.bin".
+int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter filter);
+
+}  // namespace b90

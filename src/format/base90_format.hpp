@@ -1,0 +1,36 @@
+// The base-90 group encoding: every four bytes are five characters from '!' (33) to 'z' (122),
+// least significant base-90 digit first. Shared by the decoder and the encoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace b90 {
+
+inline constexpr unsigned DIGIT_OFFSET = 33;  // code of the digit 0, '!'
+inline constexpr unsigned DIGIT_BASE = 90;
+inline constexpr std::size_t GROUP_CHARS = 5;
+inline constexpr std::size_t GROUP_BYTES = 4;
+
+// The character that stands for digit 0; it pads a final partial group.
+inline constexpr unsigned char ZERO_DIGIT_CHAR = DIGIT_OFFSET;
+
+// Codes 33 to 122 carry digits; every other byte is skipped wherever it stands.
+constexpr bool is_significant(unsigned char c) {
+  return static_cast<unsigned>(c) - DIGIT_OFFSET < DIGIT_BASE;
+}
+
+// A group value goes out least significant byte first on every host.
+inline void store_group_value(std::uint32_t value, unsigned char* bytes) {
+  bytes[0] = static_cast<unsigned char>(value);
+  bytes[1] = static_cast<unsigned char>(value >> 8);
+  bytes[2] = static_cast<unsigned char>(value >> 16);
+  bytes[3] = static_cast<unsigned char>(value >> 24);
+}
+
+inline std::uint32_t load_group_value(const unsigned char* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+}  // namespace b90

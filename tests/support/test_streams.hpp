@@ -1,0 +1,32 @@
+// Streams whose reads the test controls, and capture of what a filter writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace b90::testing {
+
+struct scripted_input {
+  std::string bytes;
+  std::size_t max_read = 0;                    // 0: deliver as much as asked
+  std::size_t fail_after = std::string::npos;  // a read past this many bytes fails
+  std::size_t position = 0;
+};
+
+// A read-only stream over `source`, which must outlive it.
+std::FILE* open_scripted_input(scripted_input& source);
+
+// Runs `filter` from `input` into a memory stream and returns what it wrote; `written` gets the
+// filter's result.
+std::string capture_output(bool (*filter)(std::FILE*, std::FILE*), std::FILE* input,
+                           bool* written = nullptr);
+
+// Decodes `text` through a stream that delivers at most `max_read` bytes per read.
+std::string decode_text(const std::string& text, std::size_t max_read = 0);
+
+// Drives decode_chunk directly with reads of at most `read_size` bytes, so that even reads
+// shorter than a chunk reach the decoder.
+std::string decode_in_reads(const std::string& text, std::size_t read_size);
+
+}  // namespace b90::testing
