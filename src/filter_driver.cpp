@@ -1,5 +1,7 @@
 #include "filter_driver.hpp"
 
+#include <cstddef>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -8,6 +10,15 @@
 namespace b90 {
 
 namespace {
+
+// stdio's default of a few KiB costs more system calls than all of the decoding costs time;
+// a fixed size keeps memory constant.
+constexpr std::size_t STREAM_BUFFER_SIZE = 128 * 1024;
+
+// Set once per stream, before its first read or write.
+void enlarge_buffer(std::FILE* stream, char* buffer) {
+  std::setvbuf(stream, buffer, _IOFBF, STREAM_BUFFER_SIZE);
+}
 
 // Decoded data must reach the file untouched: no CR before LF, no end at byte 26.
 void set_binary_mode(std::FILE* stream) {
@@ -36,7 +47,11 @@ int report(bool read_failed, const char* input_name, bool write_failed) {
 }  // namespace
 
 int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter filter) {
+  // Static: stdio may still use them while the process exits.
+  static char input_buffer[STREAM_BUFFER_SIZE];
+  static char output_buffer[STREAM_BUFFER_SIZE];
   set_binary_mode(stdout);
+  enlarge_buffer(stdout, output_buffer);
 
   if (argc > 2) {
     std::printf("%s%s\n", argv[0], usage_arguments);
@@ -44,6 +59,7 @@ int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter
   }
 
   if (argc < 2) {
+    enlarge_buffer(stdin, input_buffer);
     const bool written = filter(stdin, stdout);
     const bool read_failed = std::ferror(stdin) != 0;
     return report(read_failed, "standard input", !(finish_output(stdout) && written));
@@ -54,6 +70,7 @@ int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter
   if (input == nullptr) {
     return report(true, path, false);
   }
+  enlarge_buffer(input, input_buffer);
   const bool written = filter(input, stdout);
   const bool read_failed = std::ferror(input) != 0;
   std::fclose(input);

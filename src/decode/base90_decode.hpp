@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "format/base90_format.hpp"
 
@@ -17,22 +18,43 @@ inline constexpr std::size_t OUTPUT_CHUNK_SIZE = INPUT_CHUNK_SIZE / GROUP_CHARS 
 // The value of five significant characters, c[0] the least significant digit, modulo 2^32.
 std::uint32_t decode_group(const unsigned char* chars);
 
-// Decodes one chunk in place. `chunk` holds `carry` significant characters left over from the
-// previous chunk, then `read_count` new bytes. Drops the skipped bytes, writes the bytes of every
-// complete group to `output` and returns their count; the characters of an unfinished group
-// move to the front of `chunk` and `carry` becomes their count (0 to 4).
-// Requires carry + read_count <= INPUT_CHUNK_SIZE.
-std::size_t decode_chunk(unsigned char* chunk, std::size_t& carry, std::size_t read_count,
-                         unsigned char* output);
-
 // Decodes the `carry` characters (0 to 4) left when the input ends, padded with the digit 0.
 // Writes carry - 1 bytes (none for 0 or 1) to `output` and returns that count.
 std::size_t decode_final_group(const unsigned char* chars, std::size_t carry,
                                unsigned char* output);
 
+// The two hot steps of a chunk. Every kernel gives the scalar one's results byte for byte; it
+// reads and writes only inside the ranges named here.
+struct decode_kernel {
+  const char* name;
+  bool (*is_supported)();  // by this CPU
+  // Moves the significant characters of bytes[begin, end) to bytes[begin, ...), in order, and
+  // returns the position after the last of them.
+  std::size_t (*compact)(unsigned char* bytes, std::size_t begin, std::size_t end);
+  // Decodes `groups` complete groups from chars[0, 5 * groups) into output[0, 4 * groups).
+  void (*decode_groups)(const unsigned char* chars, std::size_t groups, unsigned char* output);
+};
+
+// Every kernel in this build, whether this CPU runs it or not; the scalar reference first.
+std::span<const decode_kernel* const> all_kernels();
+const decode_kernel& scalar_kernel();
+// The fastest kernel this CPU supports, chosen on the first call.
+const decode_kernel& best_kernel();
+
+// Decodes one chunk in place. `chunk` holds `carry` significant characters left over from the
+// previous chunk, then `read_count` new bytes. Drops the skipped bytes, writes the bytes of every
+// complete group to `output` and returns their count; the characters of an unfinished group
+// move to the front of `chunk` and `carry` becomes their count (0 to 4).
+// Requires carry + read_count <= INPUT_CHUNK_SIZE.
+std::size_t decode_chunk(const decode_kernel& kernel, unsigned char* chunk, std::size_t& carry,
+                         std::size_t read_count, unsigned char* output);
+
 // Reads `input` to its end or its first failed read and writes the decoded bytes to `output`.
 // Returns false as soon as a write fails; it then stops reading. A failed read is left on the
 // input stream's error indicator for the caller to report.
+bool decode_stream_with(const decode_kernel& kernel, std::FILE* input, std::FILE* output);
+
+// decode_stream_with the best kernel.
 bool decode_stream(std::FILE* input, std::FILE* output = stdout);
 
 }  // namespace b90

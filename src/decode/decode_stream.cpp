@@ -4,22 +4,11 @@
 
 namespace b90 {
 
-std::size_t decode_chunk(unsigned char* chunk, std::size_t& carry, std::size_t read_count,
-                         unsigned char* output) {
-  // Compact in place: every byte is copied, and the write position only moves past significant
-  // ones. It never overtakes the scan position.
-  std::size_t size = carry;
-  for (std::size_t i = carry; i < carry + read_count; ++i) {
-    const unsigned char c = chunk[i];
-    chunk[size] = c;
-    size += is_significant(c);
-  }
-
+std::size_t decode_chunk(const decode_kernel& kernel, unsigned char* chunk, std::size_t& carry,
+                         std::size_t read_count, unsigned char* output) {
+  const std::size_t size = kernel.compact(chunk, carry, carry + read_count);
   const std::size_t groups = size / GROUP_CHARS;
-  for (std::size_t g = 0; g < groups; ++g) {
-    store_group_value(decode_group(chunk + g * GROUP_CHARS), output + g * GROUP_BYTES);
-  }
-
+  kernel.decode_groups(chunk, groups, output);
   carry = size % GROUP_CHARS;
   std::memmove(chunk, chunk + groups * GROUP_CHARS, carry);
   return groups * GROUP_BYTES;
@@ -33,7 +22,7 @@ bool write_all(const unsigned char* bytes, std::size_t size, std::FILE* output) 
 
 }  // namespace
 
-bool decode_stream(std::FILE* input, std::FILE* output) {
+bool decode_stream_with(const decode_kernel& kernel, std::FILE* input, std::FILE* output) {
   unsigned char chunk[INPUT_CHUNK_SIZE];
   unsigned char decoded[OUTPUT_CHUNK_SIZE];
   std::size_t carry = 0;
@@ -43,7 +32,7 @@ bool decode_stream(std::FILE* input, std::FILE* output) {
     if (read_count == 0) {
       break;
     }
-    const std::size_t size = decode_chunk(chunk, carry, read_count, decoded);
+    const std::size_t size = decode_chunk(kernel, chunk, carry, read_count, decoded);
     if (!write_all(decoded, size, output)) {
       return false;
     }
@@ -55,6 +44,10 @@ bool decode_stream(std::FILE* input, std::FILE* output) {
 
   const std::size_t size = decode_final_group(chunk, carry, decoded);
   return write_all(decoded, size, output);
+}
+
+bool decode_stream(std::FILE* input, std::FILE* output) {
+  return decode_stream_with(best_kernel(), input, output);
 }
 
 }  // namespace b90

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
+#include <vector>
 
 #include "decode/base90_decode.hpp"
+#include "every_kernel.hpp"
+#include "random_text.hpp"
 #include "reference_encoder.hpp"
 #include "test_streams.hpp"
 
@@ -12,46 +14,21 @@ namespace {
 
 using testing::decode_in_reads;
 using testing::decode_text;
+using testing::interleave;
+using testing::random_bytes;
 using testing::reference_encode;
+using testing::skipped_byte_values;
 
-std::string random_bytes(std::size_t size, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& b : bytes) {
-    b = static_cast<char>(random());
-  }
-  return bytes;
+using DecodeStream = testing::EveryKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeStream);
+
+TEST_P(DecodeStream, EmptyAndAllSkippedInputDecodeToNothing) {
+  EXPECT_EQ(decode_text("", kernel()), "");
+  EXPECT_EQ(decode_text(skipped_byte_values(), kernel()), "");
+  EXPECT_EQ(decode_text(std::string(3 * INPUT_CHUNK_SIZE, '\n'), kernel()), "");
 }
 
-// Canonical text with a run of skipped bytes after every `every`-th character.
-std::string interleave(const std::string& text, std::size_t every, const std::string& skipped) {
-  std::string result;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    result.push_back(text[i]);
-    if ((i + 1) % every == 0) {
-      result += skipped;
-    }
-  }
-  return result;
-}
-
-std::string skipped_byte_values() {
-  std::string values;
-  for (int c = 0; c < 256; ++c) {
-    if (!is_significant(static_cast<unsigned char>(c))) {
-      values.push_back(static_cast<char>(c));
-    }
-  }
-  return values;
-}
-
-TEST(DecodeStream, EmptyAndAllSkippedInputDecodeToNothing) {
-  EXPECT_EQ(decode_text(""), "");
-  EXPECT_EQ(decode_text(skipped_byte_values()), "");
-  EXPECT_EQ(decode_text(std::string(3 * INPUT_CHUNK_SIZE, '\n')), "");
-}
-
-TEST(DecodeStream, OutputLengthAtChunkSizes) {
+TEST_P(DecodeStream, OutputLengthAtChunkSizes) {
   // n significant characters decode to 4 * (n / 5) bytes, plus n % 5 - 1 for a final group.
   const struct {
     std::size_t chars;
@@ -59,22 +36,23 @@ TEST(DecodeStream, OutputLengthAtChunkSizes) {
   } cases[] = {{9, 7}, {9999, 7999}, {10000, 8000}, {10001, 8000}, {10002, 8001}, {20000, 16000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chars);
-    EXPECT_EQ(decode_text(std::string(c.chars, 'z')).size(), c.bytes);
-    EXPECT_EQ(decode_in_reads(std::string(c.chars, 'z'), INPUT_CHUNK_SIZE).size(), c.bytes);
+    const std::string text(c.chars, 'z');
+    EXPECT_EQ(decode_text(text, kernel()).size(), c.bytes);
+    EXPECT_EQ(decode_in_reads(text, kernel(), INPUT_CHUNK_SIZE).size(), c.bytes);
   }
 }
 
-TEST(DecodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
+TEST_P(DecodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
   const std::string data = random_bytes(30011, 1);
   const std::string text = interleave(reference_encode(data), 3, "\r\n");
   for (std::size_t read_size : {1u, 7u, 4999u, 10000u}) {
     SCOPED_TRACE(read_size);
-    EXPECT_EQ(decode_text(text, read_size), data);
-    EXPECT_EQ(decode_in_reads(text, read_size), data);
+    EXPECT_EQ(decode_text(text, kernel(), read_size), data);
+    EXPECT_EQ(decode_in_reads(text, kernel(), read_size), data);
   }
 }
 
-TEST(DecodeStream, EverySkippedByteIsIgnoredInsideAGroupAndAtAChunkBoundary) {
+TEST_P(DecodeStream, EverySkippedByteIsIgnoredInsideAGroupAndAtAChunkBoundary) {
   const std::string data = random_bytes(8004, 2);
   const std::string text = reference_encode(data);  // 10005 characters
   for (const char skipped : skipped_byte_values()) {
@@ -85,14 +63,14 @@ TEST(DecodeStream, EverySkippedByteIsIgnoredInsideAGroupAndAtAChunkBoundary) {
     inside.insert(2, 1, skipped);
     std::string at_boundary = text;
     at_boundary.insert(INPUT_CHUNK_SIZE - 1, 1, skipped);
-    std::string runs = interleave(text, 1, std::string(3, skipped));
-    EXPECT_EQ(decode_text(inside), data);
-    EXPECT_EQ(decode_text(at_boundary), data);
-    EXPECT_EQ(decode_in_reads(runs, 4999), data);
+    const std::string runs = interleave(text, 1, std::string(3, skipped));
+    EXPECT_EQ(decode_text(inside, kernel()), data);
+    EXPECT_EQ(decode_text(at_boundary, kernel()), data);
+    EXPECT_EQ(decode_in_reads(runs, kernel(), 4999), data);
   }
 }
 
-TEST(DecodeStream, RoundTripsRandomData) {
+TEST_P(DecodeStream, RoundTripsRandomData) {
   std::vector<std::size_t> sizes;
   for (std::size_t size = 0; size <= 64; ++size) {
     sizes.push_back(size);
@@ -101,18 +79,19 @@ TEST(DecodeStream, RoundTripsRandomData) {
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string data = random_bytes(size, static_cast<std::uint32_t>(size));
-    EXPECT_EQ(decode_text(reference_encode(data)), data);
+    EXPECT_EQ(decode_text(reference_encode(data), kernel()), data);
   }
 }
 
-TEST(DecodeStream, ReadFailureEndsInputLikeEndOfInput) {
+TEST(DecodeStreamFailures, ReadFailureEndsInputLikeEndOfInput) {
   const std::string data = random_bytes(20000, 3);
   const std::string text = reference_encode(data);
   const std::size_t fail_after = 12347;  // inside a group of the second chunk
   testing::scripted_input source{text, 0, fail_after};
   std::FILE* input = testing::open_scripted_input(source);
   bool written = false;
-  const std::string decoded = testing::capture_output(decode_stream, input, &written);
+  const std::string decoded = testing::capture_output(
+      [](std::FILE* in, std::FILE* out) { return decode_stream(in, out); }, input, &written);
 
   EXPECT_TRUE(written);
   EXPECT_TRUE(std::ferror(input));
@@ -122,7 +101,7 @@ TEST(DecodeStream, ReadFailureEndsInputLikeEndOfInput) {
   std::fclose(input);
 }
 
-TEST(DecodeStream, StopsReadingWhenWritingFails) {
+TEST(DecodeStreamFailures, StopsReadingWhenWritingFails) {
   const std::string text = reference_encode(random_bytes(100000, 4));
   testing::scripted_input source{text};
   std::FILE* input = testing::open_scripted_input(source);

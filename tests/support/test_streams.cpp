@@ -39,8 +39,7 @@ std::FILE* open_scripted_input(scripted_input& source) {
   return fopencookie(&source, "rb", functions);
 }
 
-std::string capture_output(bool (*filter)(std::FILE*, std::FILE*), std::FILE* input,
-                           bool* written) {
+std::string capture_output(const stream_function& filter, std::FILE* input, bool* written) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* output = open_memstream(&buffer, &size);
@@ -54,15 +53,19 @@ std::string capture_output(bool (*filter)(std::FILE*, std::FILE*), std::FILE* in
   return result;
 }
 
-std::string decode_text(const std::string& text, std::size_t max_read) {
+std::string decode_text(const std::string& text, const decode_kernel& kernel,
+                        std::size_t max_read) {
   scripted_input source{text, max_read};
   std::FILE* input = open_scripted_input(source);
-  std::string decoded = capture_output(decode_stream, input);
+  std::string decoded = capture_output(
+      [&kernel](std::FILE* in, std::FILE* out) { return decode_stream_with(kernel, in, out); },
+      input);
   std::fclose(input);
   return decoded;
 }
 
-std::string decode_in_reads(const std::string& text, std::size_t read_size) {
+std::string decode_in_reads(const std::string& text, const decode_kernel& kernel,
+                            std::size_t read_size) {
   unsigned char chunk[INPUT_CHUNK_SIZE];
   unsigned char output[OUTPUT_CHUNK_SIZE];
   std::string decoded;
@@ -73,7 +76,7 @@ std::string decode_in_reads(const std::string& text, std::size_t read_size) {
         std::min({read_size, INPUT_CHUNK_SIZE - carry, text.size() - position});
     std::memcpy(chunk + carry, text.data() + position, count);
     position += count;
-    const std::size_t size = decode_chunk(chunk, carry, count, output);
+    const std::size_t size = decode_chunk(kernel, chunk, carry, count, output);
     decoded.append(reinterpret_cast<const char*>(output), size);
   }
   const std::size_t size = decode_final_group(chunk, carry, output);

@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
+
+#include "decode/base90_decode.hpp"
 
 namespace b90::testing {
 
@@ -19,14 +22,17 @@ std::FILE* open_scripted_input(scripted_input& source);
 
 // Runs `filter` from `input` into a memory stream and returns what it wrote; `written` gets the
 // filter's result.
-std::string capture_output(bool (*filter)(std::FILE*, std::FILE*), std::FILE* input,
+using stream_function = std::function<bool(std::FILE* input, std::FILE* output)>;
+std::string capture_output(const stream_function& filter, std::FILE* input,
                            bool* written = nullptr);
 
-// Decodes `text` through a stream that delivers at most `max_read` bytes per read.
-std::string decode_text(const std::string& text, std::size_t max_read = 0);
+// Decodes `text` with `kernel` through a stream that delivers at most `max_read` bytes a read.
+std::string decode_text(const std::string& text, const decode_kernel& kernel = scalar_kernel(),
+                        std::size_t max_read = 0);
 
-// Drives decode_chunk directly with reads of at most `read_size` bytes, so that even reads
-// shorter than a chunk reach the decoder.
-std::string decode_in_reads(const std::string& text, std::size_t read_size);
+// Drives decode_chunk directly with reads of at most `read_size` bytes. Reads through stdio are
+// filled to the full count, so this is how reads shorter than a chunk reach the decoder.
+std::string decode_in_reads(const std::string& text, const decode_kernel& kernel,
+                            std::size_t read_size);
 
 }  // namespace b90::testing

@@ -1,0 +1,21 @@
+// The kernels behind decode_kernel, and the scalar steps they hand their tails to.
+#pragma once
+
+#include <cstddef>
+
+#include "decode/base90_decode.hpp"
+
+namespace b90::kernels {
+
+// Compacts bytes[read, end) to bytes[write, ...), given write <= read; returns the new write.
+std::size_t compact_scalar(unsigned char* bytes, std::size_t write, std::size_t read,
+                           std::size_t end);
+void decode_groups_scalar(const unsigned char* chars, std::size_t groups, unsigned char* output);
+
+extern const decode_kernel SCALAR;
+#ifdef B90_X86_KERNELS
+extern const decode_kernel SSE41;
+extern const decode_kernel AVX2;
+#endif
+
+}  // namespace b90::kernels

@@ -1,0 +1,37 @@
+// The reference: the plain loops that define what every kernel must produce.
+#include "decode/kernels/kernels.hpp"
+
+namespace b90::kernels {
+
+std::size_t compact_scalar(unsigned char* bytes, std::size_t write, std::size_t read,
+                           std::size_t end) {
+  // Every byte is copied; the write position moves on only past significant ones.
+  for (; read < end; ++read) {
+    const unsigned char c = bytes[read];
+    bytes[write] = c;
+    write += is_significant(c);
+  }
+  return write;
+}
+
+void decode_groups_scalar(const unsigned char* chars, std::size_t groups, unsigned char* output) {
+  for (std::size_t g = 0; g < groups; ++g) {
+    store_group_value(decode_group(chars + g * GROUP_CHARS), output + g * GROUP_BYTES);
+  }
+}
+
+namespace {
+
+std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
+  return compact_scalar(bytes, begin, begin, end);
+}
+
+bool always() {
+  return true;
+}
+
+}  // namespace
+
+const decode_kernel SCALAR{"scalar", always, compact, decode_groups_scalar};
+
+}  // namespace b90::kernels

@@ -1,0 +1,107 @@
+// 32 bytes a step.
+#include <immintrin.h>
+
+#include "decode/kernels/kernels.hpp"
+#include "decode/kernels/x86/left_pack.hpp"
+
+#define B90_TARGET __attribute__((target("avx2,popcnt")))
+
+namespace b90::kernels {
+
+namespace {
+
+constexpr std::size_t BLOCK = 32;
+
+// Digits as all-ones bytes. Adding 95 maps the digits 33..122 onto -128..-39, so one signed
+// compare finds them.
+B90_TARGET inline __m256i significant_bytes(__m256i block) {
+  const __m256i shift = _mm256_set1_epi8(static_cast<char>(128 - DIGIT_OFFSET));
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + static_cast<int>(DIGIT_BASE)));
+  return _mm256_cmpgt_epi8(limit, _mm256_add_epi8(block, shift));
+}
+
+B90_TARGET inline __m256i load(const unsigned char* bytes) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+B90_TARGET std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
+  std::size_t read = begin;
+  // Until the first skipped byte everything is already in place, so there is only looking.
+  for (; read + 2 * BLOCK <= end; read += 2 * BLOCK) {
+    const __m256i both = _mm256_and_si256(significant_bytes(load(bytes + read)),
+                                          significant_bytes(load(bytes + read + BLOCK)));
+    if (_mm256_movemask_epi8(both) != -1) {
+      break;
+    }
+  }
+  std::size_t write = read;
+  for (; read + BLOCK <= end; read += BLOCK) {
+    const __m256i block = load(bytes + read);
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(significant_bytes(block)));
+    if (mask == 0xFFFFFFFF) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + write), block);
+      write += BLOCK;
+    } else {
+      write += x86::left_pack_16(_mm256_castsi256_si128(block), mask & 0xFFFF, bytes + write);
+      write += x86::left_pack_16(_mm256_extracti128_si256(block, 1), mask >> 16, bytes + write);
+    }
+  }
+  return compact_scalar(bytes, write, read, end);
+}
+
+// Eight groups a step, one in each 32-bit lane. The 40 characters come in two overlapping
+// loads, `near` from character 0 and `far` from character 8; each lane takes its first two
+// groups from `near` and its last two from `far`. The first four digits of a group are summed
+// by two multiply-adds (x90, x8100), the fifth by a 32-bit multiply, all modulo 2^32.
+B90_TARGET void decode_groups(const unsigned char* chars, std::size_t groups,
+                              unsigned char* output) {
+  constexpr char X = -1;  // a zero byte
+  const __m256i low_from_near = _mm256_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, X, X, X, X, X, X, X, X,  //
+                                                 4, 5, 6, 7, 9, 10, 11, 12, X, X, X, X, X, X, X, X);
+  const __m256i low_from_far = _mm256_setr_epi8(X, X, X, X, X, X, X, X, 2, 3, 4, 5, 7, 8, 9, 10,  //
+                                                X, X, X, X, X, X, X, X, 6, 7, 8, 9, 11, 12, 13, 14);
+  const __m256i high_from_near =
+      _mm256_setr_epi8(4, X, X, X, 9, X, X, X, X, X, X, X, X, X, X, X,  //
+                       8, X, X, X, 13, X, X, X, X, X, X, X, X, X, X, X);
+  const __m256i high_from_far =
+      _mm256_setr_epi8(X, X, X, X, X, X, X, X, 6, X, X, X, 11, X, X, X,  //
+                       X, X, X, X, X, X, X, X, 10, X, X, X, 15, X, X, X);
+  constexpr int FAR_LANES = 0b11001100;
+  const __m256i digit_offset = _mm256_set1_epi8(static_cast<char>(DIGIT_OFFSET));
+  const __m256i high_offset = _mm256_set1_epi32(static_cast<int>(DIGIT_OFFSET));
+  const __m256i pair_weights = _mm256_set1_epi16(static_cast<short>(1 | DIGIT_BASE << 8));
+  const __m256i quad_weights =
+      _mm256_set1_epi32(static_cast<int>(1 | (DIGIT_BASE * DIGIT_BASE) << 16));
+  const __m256i high_weight =
+      _mm256_set1_epi32(static_cast<int>(DIGIT_BASE * DIGIT_BASE * DIGIT_BASE * DIGIT_BASE));
+
+  constexpr std::size_t STEP = 8;
+  std::size_t g = 0;
+  for (; g + STEP <= groups; g += STEP) {
+    const unsigned char* text = chars + g * GROUP_CHARS;
+    const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    const __m256i far = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 8));
+    const __m256i low_chars = _mm256_blend_epi32(_mm256_shuffle_epi8(near, low_from_near),
+                                                 _mm256_shuffle_epi8(far, low_from_far), FAR_LANES);
+    const __m256i high_chars =
+        _mm256_blend_epi32(_mm256_shuffle_epi8(near, high_from_near),
+                           _mm256_shuffle_epi8(far, high_from_far), FAR_LANES);
+    const __m256i pairs =
+        _mm256_maddubs_epi16(_mm256_sub_epi8(low_chars, digit_offset), pair_weights);
+    const __m256i low = _mm256_madd_epi16(pairs, quad_weights);
+    const __m256i high = _mm256_mullo_epi32(_mm256_sub_epi32(high_chars, high_offset), high_weight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + g * GROUP_BYTES),
+                        _mm256_add_epi32(low, high));
+  }
+  decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
+}
+
+bool is_supported() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+
+}  // namespace
+
+const decode_kernel AVX2{"avx2", is_supported, compact, decode_groups};
+
+}  // namespace b90::kernels
