@@ -64,16 +64,16 @@ std::string decode_text(const std::string& text, const decode_kernel& kernel,
   return decoded;
 }
 
-std::string decode_in_reads(const std::string& text, const decode_kernel& kernel,
-                            std::size_t read_size) {
+std::string decode_in_reads(std::string_view text, const decode_kernel& kernel,
+                            std::span<const std::size_t> read_sizes) {
   unsigned char chunk[INPUT_CHUNK_SIZE];
   unsigned char output[OUTPUT_CHUNK_SIZE];
   std::string decoded;
   std::size_t carry = 0;
   std::size_t position = 0;
-  while (position < text.size()) {
-    const std::size_t count =
-        std::min({read_size, INPUT_CHUNK_SIZE - carry, text.size() - position});
+  for (std::size_t i = 0; position < text.size(); ++i) {
+    const std::size_t asked = std::max<std::size_t>(read_sizes[i % read_sizes.size()], 1);
+    const std::size_t count = std::min({asked, INPUT_CHUNK_SIZE - carry, text.size() - position});
     std::memcpy(chunk + carry, text.data() + position, count);
     position += count;
     const std::size_t size = decode_chunk(kernel, chunk, carry, count, output);

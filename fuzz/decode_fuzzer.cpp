@@ -1,0 +1,76 @@
+// Decodes its input with every kernel this CPU runs and with the scalar reference, whole and
+// split into reads of random sizes, and stops at the first difference. Each kernel's two steps
+// also run on buffers exactly as large as their data, so any access outside them faults.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decode/base90_decode.hpp"
+#include "test_streams.hpp"
+
+namespace {
+
+void require(bool condition, const char* what, const b90::decode_kernel& kernel) {
+  if (!condition) {
+    std::fprintf(stderr, "%s differs for the %s kernel\n", what, kernel.name);
+    std::abort();
+  }
+}
+
+void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
+  const std::size_t begin = text.empty() ? 0 : static_cast<unsigned char>(text[0]) % 5;
+  auto bytes = std::make_unique<unsigned char[]>(text.size());
+  auto reference = std::make_unique<unsigned char[]>(text.size());
+  std::memcpy(bytes.get(), text.data(), text.size());
+  std::memcpy(reference.get(), text.data(), text.size());
+  const std::size_t start = std::min(begin, text.size());
+  const std::size_t end = kernel.compact(bytes.get(), start, text.size());
+  const std::size_t reference_end =
+      b90::scalar_kernel().compact(reference.get(), start, text.size());
+  require(end == reference_end && std::memcmp(bytes.get(), reference.get(), end) == 0, "compaction",
+          kernel);
+
+  // The compacted characters from `start` on are digits: decode whole groups of them.
+  const std::size_t groups = (end - start) / b90::GROUP_CHARS;
+  auto chars = std::make_unique<unsigned char[]>(groups * b90::GROUP_CHARS);
+  std::memcpy(chars.get(), bytes.get() + start, groups * b90::GROUP_CHARS);
+  auto output = std::make_unique<unsigned char[]>(groups * b90::GROUP_BYTES);
+  auto reference_output = std::make_unique<unsigned char[]>(groups * b90::GROUP_BYTES);
+  kernel.decode_groups(chars.get(), groups, output.get());
+  b90::scalar_kernel().decode_groups(chars.get(), groups, reference_output.get());
+  require(std::memcmp(output.get(), reference_output.get(), groups * b90::GROUP_BYTES) == 0,
+          "group decoding", kernel);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string expected =
+      b90::testing::decode_in_reads(text, b90::scalar_kernel(), b90::INPUT_CHUNK_SIZE);
+
+  std::minstd_rand random(static_cast<std::uint32_t>(size));
+  std::vector<std::size_t> read_sizes(16);
+  for (std::size_t& read_size : read_sizes) {
+    read_size = 1 + random() % (random() % 2 ? 16 : b90::INPUT_CHUNK_SIZE);
+  }
+
+  for (const b90::decode_kernel* kernel : b90::all_kernels()) {
+    if (!kernel->is_supported()) {
+      continue;
+    }
+    check_steps(*kernel, text);
+    require(b90::testing::decode_in_reads(text, *kernel, b90::INPUT_CHUNK_SIZE) == expected,
+            "whole decoding", *kernel);
+    require(b90::testing::decode_in_reads(text, *kernel, read_sizes) == expected,
+            "decoding in random reads", *kernel);
+  }
+  return 0;
+}
