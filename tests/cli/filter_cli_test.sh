@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs b90decode as a user does and compares stdout and stderr byte for byte, and the status.
-# usage: b90decode_cli_test.sh PROGRAM EXAMPLES_DIR
+# Runs a filter as a user does and compares stdout and stderr byte for byte, and the status.
+# usage: filter_cli_test.sh PROGRAM USAGE_ARGUMENTS SAMPLE_INPUT SAMPLE_OUTPUT
+# where SAMPLE_OUTPUT is exactly what the filter makes of SAMPLE_INPUT.
 set -u
 program=$1
-examples=$2
+usage_arguments=$2
+sample_input=$(realpath "$3")
+sample_output=$(realpath "$4")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -33,28 +36,28 @@ check() {
 }
 
 # Helpers run through `check`, each a shell of its own.
-decode_stdin() { "$program" <"$1"; }
+from_stdin() { "$program" <"$1"; }
 usage_as() { (exec -a "$1" "$program" a b); }
-decode_to_full() { "$program" "$@" >/dev/full; }
-decode_to_closed() { "$program" "$@" >&-; }
+to_full() { "$program" "$@" >/dev/full; }
+to_closed() { "$program" "$@" >&-; }
 untouched_stdin() { { "$program" a b >/dev/null; cat; } <"$1"; }
-decode_into_gone_reader() { "$program" "$1" | head -c 1 >/dev/null; echo "${PIPESTATUS[0]}"; }
-decode_into_gone_reader_ignoring_sigpipe() {
+into_gone_reader() { "$program" "$1" | head -c 1 >/dev/null; echo "${PIPESTATUS[0]}"; }
+into_gone_reader_ignoring_sigpipe() {
   (trap '' PIPE; "$program" "$1" | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}")
 }
 
 : >empty
 mkdir directory
-printf '%s [input.txt] > output.bin\n' "$program" >usage
-printf 'custom-name [input.txt] > output.bin\n' >custom_usage
+printf '%s%s\n' "$program" "$usage_arguments" >usage
+printf 'custom-name%s\n' "$usage_arguments" >custom_usage
 printf '141\n' >sigpipe_status
-head -c 3000000 /dev/zero | tr '\0' 'z' >large.txt
+head -c 3000000 /dev/zero | tr '\0' 'z' >large
 
-check "no argument decodes standard input" 0 "$examples/sample.bin" "" -- \
-  decode_stdin "$examples/sample.txt"
-check "no argument and empty standard input" 0 /dev/null "" -- decode_stdin empty
-check "one argument decodes that file" 0 "$examples/sample.bin" "" -- \
-  "$program" "$examples/sample.txt"
+check "no argument filters standard input" 0 "$sample_output" "" -- \
+  from_stdin "$sample_input"
+check "no argument and empty standard input" 0 /dev/null "" -- from_stdin empty
+check "one argument filters that file" 0 "$sample_output" "" -- \
+  "$program" "$sample_input"
 check "empty file" 0 /dev/null "" -- "$program" empty
 check "missing file" 1 /dev/null $'Error reading missing.txt\n' -- "$program" missing.txt
 check "a dash is a path" 1 /dev/null $'Error reading -\n' -- "$program" -
@@ -63,21 +66,21 @@ check "an empty argument is a path" 1 /dev/null $'Error reading \n' -- "$program
 check "two arguments print the usage line" 0 usage "" -- "$program" a b
 check "three arguments print the usage line" 0 usage "" -- "$program" a b c
 check "the usage line names the program as started" 0 custom_usage "" -- usage_as custom-name
-check "the usage path leaves standard input unread" 0 "$examples/sample.txt" "" -- \
-  untouched_stdin "$examples/sample.txt"
+check "the usage path leaves standard input unread" 0 "$sample_input" "" -- \
+  untouched_stdin "$sample_input"
 check "a directory cannot be read" 1 /dev/null $'Error reading directory\n' -- "$program" directory
 check "standard input that cannot be read" 1 /dev/null $'Error reading standard input\n' -- \
-  decode_stdin directory
+  from_stdin directory
 check "a full disk" 1 /dev/null $'Error writing standard output\n' -- \
-  decode_to_full "$examples/sample.txt"
+  to_full "$sample_input"
 check "the usage line to a full disk" 1 /dev/null $'Error writing standard output\n' -- \
-  decode_to_full a b
+  to_full a b
 check "standard output closed" 1 /dev/null $'Error writing standard output\n' -- \
-  decode_to_closed "$examples/sample.txt"
+  to_closed "$sample_input"
 check "a reader that has gone ends the filter by SIGPIPE" 0 sigpipe_status "" -- \
-  decode_into_gone_reader large.txt
+  into_gone_reader large
 check "a reader that has gone, SIGPIPE ignored" 1 /dev/null $'Error writing standard output\n' -- \
-  decode_into_gone_reader_ignoring_sigpipe large.txt
+  into_gone_reader_ignoring_sigpipe large
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -1,0 +1,6 @@
+#include "encode/base90_encode.hpp"
+#include "filter_driver.hpp"
+
+int main(int argc, char** argv) {
+  return b90::run_filter(argc, argv, " [input.bin] > output.txt", b90::encode_stream);
+}

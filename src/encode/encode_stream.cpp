@@ -1,0 +1,72 @@
+#include <algorithm>
+#include <cstring>
+
+#include "encode/base90_encode.hpp"
+
+namespace b90 {
+
+namespace {
+
+// Copies `size` characters to `output`, ending a line after every LINE_LENGTH of them;
+// `column` carries the length of the unfinished line from call to call.
+std::size_t wrap_lines(const unsigned char* text, std::size_t size, std::size_t& column,
+                       unsigned char* output) {
+  std::size_t written = 0;
+  while (size > 0) {
+    const std::size_t run = std::min(size, LINE_LENGTH - column);
+    std::memcpy(output + written, text, run);
+    written += run;
+    text += run;
+    size -= run;
+    column += run;
+    if (column == LINE_LENGTH) {
+      output[written++] = '\n';
+      column = 0;
+    }
+  }
+  return written;
+}
+
+bool write_all(const unsigned char* bytes, std::size_t size, std::FILE* output) {
+  return size == 0 || std::fwrite(bytes, 1, size, output) == size;
+}
+
+}  // namespace
+
+bool encode_stream(std::FILE* input, std::FILE* output) {
+  unsigned char chunk[ENCODE_INPUT_CHUNK_SIZE];
+  unsigned char text[ENCODE_TEXT_CHUNK_SIZE];
+  unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
+  std::size_t carry = 0;
+  std::size_t column = 0;
+
+  for (;;) {
+    const std::size_t read_count =
+        std::fread(chunk + carry, 1, ENCODE_INPUT_CHUNK_SIZE - carry, input);
+    if (read_count == 0) {
+      break;
+    }
+    const std::size_t size = carry + read_count;
+    const std::size_t groups = size / GROUP_BYTES;
+    for (std::size_t g = 0; g < groups; ++g) {
+      encode_group(load_group_value(chunk + g * GROUP_BYTES), text + g * GROUP_CHARS);
+    }
+    carry = size % GROUP_BYTES;
+    std::memmove(chunk, chunk + groups * GROUP_BYTES, carry);
+    if (!write_all(lines, wrap_lines(text, groups * GROUP_CHARS, column, lines), output)) {
+      return false;
+    }
+    // Bytes after a failed read may belong anywhere; what came before it is all we trust.
+    if (std::ferror(input)) {
+      break;
+    }
+  }
+
+  std::size_t size = wrap_lines(text, encode_final_group(chunk, carry, text), column, lines);
+  if (column > 0) {
+    lines[size++] = '\n';
+  }
+  return write_all(lines, size, output);
+}
+
+}  // namespace b90
