@@ -60,7 +60,7 @@ void decode_chunks(benchmark::State& state, const decode_kernel* kernel, std::st
   }
   const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
   const double chunk_ns = elapsed.count() / static_cast<double>(state.iterations());
-  if (kernel == &b90::scalar_kernel()) {
+  if (kernel == &b90::scalar_decode_kernel()) {
     scalar_chunk_ns[kind] = chunk_ns;
   }
   state.counters["x_scalar"] = scalar_chunk_ns[kind] / chunk_ns;
@@ -69,7 +69,7 @@ void decode_chunks(benchmark::State& state, const decode_kernel* kernel, std::st
 
 const bool registered = [] {
   for (const char* kind : {"unbroken", "wrapped", "every_third_skipped"}) {
-    for (const decode_kernel* kernel : b90::all_kernels()) {
+    for (const decode_kernel* kernel : b90::all_decode_kernels()) {
       if (kernel->is_supported()) {
         benchmark::RegisterBenchmark((std::string(kind) + "/" + kernel->name).c_str(),
                                      decode_chunks, kernel, std::string(kind));

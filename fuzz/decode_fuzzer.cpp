@@ -33,7 +33,7 @@ void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
   const std::size_t start = std::min(begin, text.size());
   const std::size_t end = kernel.compact(bytes.get(), start, text.size());
   const std::size_t reference_end =
-      b90::scalar_kernel().compact(reference.get(), start, text.size());
+      b90::scalar_decode_kernel().compact(reference.get(), start, text.size());
   require(end == reference_end && std::memcmp(bytes.get(), reference.get(), end) == 0, "compaction",
           kernel);
 
@@ -44,7 +44,7 @@ void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
   auto output = std::make_unique<unsigned char[]>(groups * b90::GROUP_BYTES);
   auto reference_output = std::make_unique<unsigned char[]>(groups * b90::GROUP_BYTES);
   kernel.decode_groups(chars.get(), groups, output.get());
-  b90::scalar_kernel().decode_groups(chars.get(), groups, reference_output.get());
+  b90::scalar_decode_kernel().decode_groups(chars.get(), groups, reference_output.get());
   require(std::memcmp(output.get(), reference_output.get(), groups * b90::GROUP_BYTES) == 0,
           "group decoding", kernel);
 }
@@ -54,7 +54,7 @@ void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string expected =
-      b90::testing::decode_in_reads(text, b90::scalar_kernel(), b90::INPUT_CHUNK_SIZE);
+      b90::testing::decode_in_reads(text, b90::scalar_decode_kernel(), b90::INPUT_CHUNK_SIZE);
 
   std::minstd_rand random(static_cast<std::uint32_t>(size));
   std::vector<std::size_t> read_sizes(16);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read_size = 1 + random() % (random() % 2 ? 16 : b90::INPUT_CHUNK_SIZE);
   }
 
-  for (const b90::decode_kernel* kernel : b90::all_kernels()) {
+  for (const b90::decode_kernel* kernel : b90::all_decode_kernels()) {
     if (!kernel->is_supported()) {
       continue;
     }

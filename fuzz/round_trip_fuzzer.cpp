@@ -1,5 +1,5 @@
-// Encodes its input and decodes the text again with every kernel this CPU runs; anything but
-// the input itself stops the run.
+// Encodes its input with every encode kernel this CPU runs and decodes the text again with
+// every decode kernel; anything but the input itself stops the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,19 +11,41 @@
 #include "encode/base90_encode.hpp"
 #include "test_streams.hpp"
 
+namespace {
+
+void fail(const char* what, const char* kernel) {
+  std::fprintf(stderr, "%s differs for the %s kernel\n", what, kernel);
+  std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  b90::testing::scripted_input source{bytes};
-  std::FILE* input = b90::testing::open_scripted_input(source);
-  const std::string text = b90::testing::capture_output(
-      [](std::FILE* in, std::FILE* out) { return b90::encode_stream(in, out); }, input);
-  std::fclose(input);
+  std::string reference_text;
+  for (const b90::encode_kernel* encoder : b90::all_encode_kernels()) {
+    if (!encoder->is_supported()) {
+      continue;
+    }
+    b90::testing::scripted_input source{bytes};
+    std::FILE* input = b90::testing::open_scripted_input(source);
+    const std::string text = b90::testing::capture_output(
+        [encoder](std::FILE* in, std::FILE* out) {
+          return b90::encode_stream_with(*encoder, in, out);
+        },
+        input);
+    std::fclose(input);
+    if (encoder == &b90::scalar_encode_kernel()) {
+      reference_text = text;
+    } else if (text != reference_text) {
+      fail("the text", encoder->name);
+    }
+  }
 
-  for (const b90::decode_kernel* kernel : b90::all_kernels()) {
-    if (kernel->is_supported() &&
-        b90::testing::decode_in_reads(text, *kernel, b90::INPUT_CHUNK_SIZE) != bytes) {
-      std::fprintf(stderr, "the %s kernel does not give back the encoded bytes\n", kernel->name);
-      std::abort();
+  for (const b90::decode_kernel* decoder : b90::all_decode_kernels()) {
+    if (decoder->is_supported() &&
+        b90::testing::decode_in_reads(reference_text, *decoder, b90::INPUT_CHUNK_SIZE) != bytes) {
+      fail("the round trip", decoder->name);
     }
   }
   return 0;

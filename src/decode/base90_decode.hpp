@@ -36,10 +36,10 @@ struct decode_kernel {
 };
 
 // Every kernel in this build, whether this CPU runs it or not; the scalar reference first.
-std::span<const decode_kernel* const> all_kernels();
-const decode_kernel& scalar_kernel();
+std::span<const decode_kernel* const> all_decode_kernels();
+const decode_kernel& scalar_decode_kernel();
 // The fastest kernel this CPU supports, chosen on the first call.
-const decode_kernel& best_kernel();
+const decode_kernel& best_decode_kernel();
 
 // Decodes one chunk in place. `chunk` holds `carry` significant characters left over from the
 // previous chunk, then `read_count` new bytes. Drops the skipped bytes, writes the bytes of every

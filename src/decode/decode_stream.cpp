@@ -47,7 +47,7 @@ bool decode_stream_with(const decode_kernel& kernel, std::FILE* input, std::FILE
 }
 
 bool decode_stream(std::FILE* input, std::FILE* output) {
-  return decode_stream_with(best_kernel(), input, output);
+  return decode_stream_with(best_decode_kernel(), input, output);
 }
 
 }  // namespace b90

@@ -14,8 +14,7 @@ void encode_group(std::uint32_t value, unsigned char* chars) {
   chars[4] = static_cast<unsigned char>(DIGIT_OFFSET + high / PAIR);
 }
 
-std::size_t encode_final_group(const unsigned char* bytes, std::size_t size,
-                               unsigned char* chars) {
+std::size_t encode_final_group(const unsigned char* bytes, std::size_t size, unsigned char* chars) {
   if (size == 0) {
     return 0;
   }

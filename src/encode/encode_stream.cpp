@@ -14,7 +14,11 @@ std::size_t wrap_lines(const unsigned char* text, std::size_t size, std::size_t&
   std::size_t written = 0;
   while (size > 0) {
     const std::size_t run = std::min(size, LINE_LENGTH - column);
-    std::memcpy(output + written, text, run);
+    if (run == LINE_LENGTH) {
+      std::memcpy(output + written, text, LINE_LENGTH);  // a constant size the compiler inlines
+    } else {
+      std::memcpy(output + written, text, run);
+    }
     written += run;
     text += run;
     size -= run;
@@ -33,7 +37,7 @@ bool write_all(const unsigned char* bytes, std::size_t size, std::FILE* output) 
 
 }  // namespace
 
-bool encode_stream(std::FILE* input, std::FILE* output) {
+bool encode_stream_with(const encode_kernel& kernel, std::FILE* input, std::FILE* output) {
   unsigned char chunk[ENCODE_INPUT_CHUNK_SIZE];
   unsigned char text[ENCODE_TEXT_CHUNK_SIZE];
   unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
@@ -48,9 +52,7 @@ bool encode_stream(std::FILE* input, std::FILE* output) {
     }
     const std::size_t size = carry + read_count;
     const std::size_t groups = size / GROUP_BYTES;
-    for (std::size_t g = 0; g < groups; ++g) {
-      encode_group(load_group_value(chunk + g * GROUP_BYTES), text + g * GROUP_CHARS);
-    }
+    kernel.encode_groups(chunk, groups, text);
     carry = size % GROUP_BYTES;
     std::memmove(chunk, chunk + groups * GROUP_BYTES, carry);
     if (!write_all(lines, wrap_lines(text, groups * GROUP_CHARS, column, lines), output)) {
@@ -67,6 +69,10 @@ bool encode_stream(std::FILE* input, std::FILE* output) {
     lines[size++] = '\n';
   }
   return write_all(lines, size, output);
+}
+
+bool encode_stream(std::FILE* input, std::FILE* output) {
+  return encode_stream_with(best_encode_kernel(), input, output);
 }
 
 }  // namespace b90

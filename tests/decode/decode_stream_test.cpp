@@ -20,7 +20,7 @@ using testing::reference_encode;
 using testing::skipped_byte_values;
 
 using DecodeStream = testing::EveryKernel;
-B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeStream);
+B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeStream, all_decode_kernels);
 
 TEST_P(DecodeStream, EmptyAndAllSkippedInputDecodeToNothing) {
   EXPECT_EQ(decode_text("", kernel()), "");

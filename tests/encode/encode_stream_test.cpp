@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "encode/base90_encode.hpp"
+#include "every_kernel.hpp"
 #include "random_text.hpp"
 #include "reference_encoder.hpp"
 #include "test_streams.hpp"
@@ -14,11 +15,14 @@ namespace {
 using testing::random_bytes;
 using testing::reference_encode;
 
-std::string encode_data(const std::string& data, std::size_t max_read = 0) {
+std::string encode_data(const std::string& data,
+                        const encode_kernel& kernel = scalar_encode_kernel(),
+                        std::size_t max_read = 0) {
   testing::scripted_input source{data, max_read};
   std::FILE* input = testing::open_scripted_input(source);
   std::string text = testing::capture_output(
-      [](std::FILE* in, std::FILE* out) { return encode_stream(in, out); }, input);
+      [&kernel](std::FILE* in, std::FILE* out) { return encode_stream_with(kernel, in, out); },
+      input);
   std::fclose(input);
   return text;
 }
@@ -66,7 +70,10 @@ TEST(EncodeGroup, WritesTheDigitsOfCompleteAndFinalGroups) {
   }
 }
 
-TEST(EncodeStream, WritesCanonicalTextInLinesOfSeventySix) {
+using EncodeStream = testing::EveryEncodeKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeStream, all_encode_kernels);
+
+TEST_P(EncodeStream, WritesCanonicalTextInLinesOfSeventySix) {
   std::vector<std::size_t> sizes;
   for (std::size_t size = 0; size <= 200; ++size) {
     sizes.push_back(size);
@@ -76,20 +83,20 @@ TEST(EncodeStream, WritesCanonicalTextInLinesOfSeventySix) {
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string data = random_bytes(size, static_cast<std::uint32_t>(size));
-    EXPECT_EQ(encode_data(data), in_lines(reference_encode(data)));
+    EXPECT_EQ(encode_data(data, kernel()), in_lines(reference_encode(data)));
   }
 }
 
-TEST(EncodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
+TEST_P(EncodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
   const std::string data = random_bytes(20003, 9);
-  const std::string expected = encode_data(data);
+  const std::string expected = encode_data(data, kernel());
   for (const std::size_t read_size : {1u, 3u, 7u, 4999u}) {
     SCOPED_TRACE(read_size);
-    EXPECT_EQ(encode_data(data, read_size), expected);
+    EXPECT_EQ(encode_data(data, kernel(), read_size), expected);
   }
 }
 
-TEST(EncodeStream, RoundTripsThroughTheDecoder) {
+TEST_P(EncodeStream, RoundTripsThroughTheDecoder) {
   std::vector<std::size_t> sizes;
   for (std::size_t size = 0; size <= 64; ++size) {
     sizes.push_back(size);
@@ -98,18 +105,18 @@ TEST(EncodeStream, RoundTripsThroughTheDecoder) {
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string data = random_bytes(size, static_cast<std::uint32_t>(size) + 1);
-    EXPECT_EQ(testing::decode_text(encode_data(data), best_kernel()), data);
+    EXPECT_EQ(testing::decode_text(encode_data(data, kernel()), best_decode_kernel()), data);
   }
 }
 
-TEST(EncodeStream, ReencodesDecodedCanonicalTextModuloLineBreaks) {
+TEST_P(EncodeStream, ReencodesDecodedCanonicalTextModuloLineBreaks) {
   const std::string canonical = reference_encode(random_bytes(12345, 10));
   const std::string wrapped = testing::interleave(canonical, 13, "\r\n");
-  const std::string decoded = testing::decode_text(wrapped, best_kernel());
-  EXPECT_EQ(without_line_ends(encode_data(decoded)), canonical);
+  const std::string decoded = testing::decode_text(wrapped, best_decode_kernel());
+  EXPECT_EQ(without_line_ends(encode_data(decoded, kernel())), canonical);
 }
 
-TEST(EncodeStream, ReadFailureEndsInputLikeEndOfInput) {
+TEST(EncodeStreamFailures, ReadFailureEndsInputLikeEndOfInput) {
   const std::string data = random_bytes(20000, 11);
   const std::size_t fail_after = 12345;  // inside a group of the second chunk
   testing::scripted_input source{data, 0, fail_after};
@@ -123,7 +130,7 @@ TEST(EncodeStream, ReadFailureEndsInputLikeEndOfInput) {
   std::fclose(input);
 }
 
-TEST(EncodeStream, StopsReadingWhenWritingFails) {
+TEST(EncodeStreamFailures, StopsReadingWhenWritingFails) {
   const std::string data = random_bytes(100000, 12);
   testing::scripted_input source{data};
   std::FILE* input = testing::open_scripted_input(source);

@@ -3,32 +3,42 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "decode/base90_decode.hpp"
+#include "encode/base90_encode.hpp"
 
 namespace b90::testing {
 
-class EveryKernel : public ::testing::TestWithParam<const decode_kernel*> {
+template <class Kernel>
+class EveryKernelOf : public ::testing::TestWithParam<const Kernel*> {
  protected:
   void SetUp() override {
     if (!kernel().is_supported()) {
       GTEST_SKIP() << "this CPU does not run the " << kernel().name << " kernel";
     }
   }
-  const decode_kernel& kernel() const { return *GetParam(); }
+  const Kernel& kernel() const { return *this->GetParam(); }
 };
 
-inline std::string kernel_test_name(const ::testing::TestParamInfo<const decode_kernel*>& info) {
-  std::string name;
-  for (const char c : std::string(info.param->name)) {
-    name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+using EveryKernel = EveryKernelOf<decode_kernel>;
+using EveryEncodeKernel = EveryKernelOf<encode_kernel>;
+
+// Test names carry the kernel's name.
+struct kernel_test_name {
+  template <class Kernel>
+  std::string operator()(const ::testing::TestParamInfo<const Kernel*>& info) const {
+    std::string name;
+    for (const char c : std::string(info.param->name)) {
+      name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    }
+    return name;
   }
-  return name;
-}
+};
 
 }  // namespace b90::testing
 
-#define B90_INSTANTIATE_FOR_EVERY_KERNEL(suite)                                \
-  INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(::b90::all_kernels()), \
-                           ::b90::testing::kernel_test_name)
+#define B90_INSTANTIATE_FOR_EVERY_KERNEL(suite, kernels)                   \
+  INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(::b90::kernels()), \
+                           ::b90::testing::kernel_test_name())

@@ -29,7 +29,8 @@ std::string capture_output(const stream_function& filter, std::FILE* input,
                            bool* written = nullptr);
 
 // Decodes `text` with `kernel` through a stream that delivers at most `max_read` bytes a read.
-std::string decode_text(const std::string& text, const decode_kernel& kernel = scalar_kernel(),
+std::string decode_text(const std::string& text,
+                        const decode_kernel& kernel = scalar_decode_kernel(),
                         std::size_t max_read = 0);
 
 // Drives decode_chunk directly with reads of the sizes in `read_sizes`, taken in turn and

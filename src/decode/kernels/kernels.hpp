@@ -5,7 +5,7 @@
 
 #include "decode/base90_decode.hpp"
 
-namespace b90::kernels {
+namespace b90::decode_kernels {
 
 // Compacts bytes[read, end) to bytes[write, ...), given write <= read; returns the new write.
 std::size_t compact_scalar(unsigned char* bytes, std::size_t write, std::size_t read,
@@ -18,4 +18,4 @@ extern const decode_kernel SSE41;
 extern const decode_kernel AVX2;
 #endif
 
-}  // namespace b90::kernels
+}  // namespace b90::decode_kernels

@@ -1,7 +1,7 @@
 // The reference: the plain loops that define what every kernel must produce.
 #include "decode/kernels/kernels.hpp"
 
-namespace b90::kernels {
+namespace b90::decode_kernels {
 
 std::size_t compact_scalar(unsigned char* bytes, std::size_t write, std::size_t read,
                            std::size_t end) {
@@ -34,4 +34,4 @@ bool always() {
 
 const decode_kernel SCALAR{"scalar", always, compact, decode_groups_scalar};
 
-}  // namespace b90::kernels
+}  // namespace b90::decode_kernels

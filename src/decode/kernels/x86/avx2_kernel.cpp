@@ -6,7 +6,7 @@
 
 #define B90_TARGET __attribute__((target("avx2,popcnt")))
 
-namespace b90::kernels {
+namespace b90::decode_kernels {
 
 namespace {
 
@@ -22,6 +22,18 @@ B90_TARGET inline __m256i significant_bytes(__m256i block) {
 
 B90_TARGET inline __m256i load(const unsigned char* bytes) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// The block without its byte at `position`, the bytes behind it moved down by one.
+B90_TARGET inline __m256i drop_byte(__m256i block, unsigned position) {
+  const __m256i upper_lane_down = _mm256_permute2x128_si256(block, block, 0x81);
+  const __m256i shifted = _mm256_alignr_epi8(upper_lane_down, block, 1);
+  const __m256i indices =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i behind =
+      _mm256_cmpgt_epi8(indices, _mm256_set1_epi8(static_cast<char>(position - 1)));
+  return _mm256_blendv_epi8(block, shifted, behind);
 }
 
 B90_TARGET std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
@@ -41,6 +53,11 @@ B90_TARGET std::size_t compact(unsigned char* bytes, std::size_t begin, std::siz
     if (mask == 0xFFFFFFFF) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + write), block);
       write += BLOCK;
+    } else if (const std::uint32_t skipped = ~mask; (skipped & (skipped - 1)) == 0) {
+      // One skipped byte, as in text wrapped into lines: cheaper than packing by table.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + write),
+                          drop_byte(block, static_cast<unsigned>(__builtin_ctz(skipped))));
+      write += BLOCK - 1;
     } else {
       write += x86::left_pack_16(_mm256_castsi256_si128(block), mask & 0xFFFF, bytes + write);
       write += x86::left_pack_16(_mm256_extracti128_si256(block, 1), mask >> 16, bytes + write);
@@ -104,4 +121,4 @@ bool is_supported() {
 
 const decode_kernel AVX2{"avx2", is_supported, compact, decode_groups};
 
-}  // namespace b90::kernels
+}  // namespace b90::decode_kernels

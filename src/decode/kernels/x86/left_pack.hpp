@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace b90::kernels::x86 {
+namespace b90::decode_kernels::x86 {
 
 // For every 8-bit mask, the pshufb indices that gather the marked bytes of 8 to the front.
 inline constexpr std::array<std::uint64_t, 256> LEFT_PACK_INDICES = [] {
@@ -47,4 +47,4 @@ __attribute__((target("ssse3,popcnt"), always_inline)) inline unsigned left_pack
   return low_count + static_cast<unsigned>(__builtin_popcount(high));
 }
 
-}  // namespace b90::kernels::x86
+}  // namespace b90::decode_kernels::x86

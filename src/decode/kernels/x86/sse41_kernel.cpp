@@ -8,7 +8,7 @@
 
 #define B90_TARGET __attribute__((target("sse4.1,popcnt")))
 
-namespace b90::kernels {
+namespace b90::decode_kernels {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool is_supported() {
 
 const decode_kernel SSE41{"sse4.1", is_supported, compact, decode_groups};
 
-}  // namespace b90::kernels
+}  // namespace b90::decode_kernels

@@ -17,7 +17,7 @@ using testing::random_text;
 using testing::skipped_byte_values;
 
 using Kernel = testing::EveryKernel;
-B90_INSTANTIATE_FOR_EVERY_KERNEL(Kernel);
+B90_INSTANTIATE_FOR_EVERY_KERNEL(Kernel, all_decode_kernels);
 
 // The significant characters of bytes[begin, end), as `kernel` compacts them in place.
 std::string compacted(const decode_kernel& kernel, const std::string& text, std::size_t begin) {
@@ -59,7 +59,7 @@ TEST_P(Kernel, DecodesGroupsAboveThirtyTwoBitsLikeScalar) {
   for (std::size_t i = 4; i < chars.size(); i += 5) {
     chars[i] = static_cast<char>('z' - i % 30);
   }
-  EXPECT_EQ(decoded_groups(kernel(), chars), decoded_groups(scalar_kernel(), chars));
+  EXPECT_EQ(decoded_groups(kernel(), chars), decoded_groups(scalar_decode_kernel(), chars));
 }
 
 TEST_P(Kernel, EveryLengthAtEveryAlignmentMatchesScalar) {
@@ -69,9 +69,9 @@ TEST_P(Kernel, EveryLengthAtEveryAlignmentMatchesScalar) {
     for (std::size_t length = 0; length <= 200; ++length) {
       SCOPED_TRACE(::testing::Message() << "begin " << begin << ", length " << length);
       const std::string piece = text.substr(0, begin + length);
-      ASSERT_EQ(compacted(kernel(), piece, begin), compacted(scalar_kernel(), piece, begin));
+      ASSERT_EQ(compacted(kernel(), piece, begin), compacted(scalar_decode_kernel(), piece, begin));
       const std::string groups = chars.substr(begin, length);
-      ASSERT_EQ(decoded_groups(kernel(), groups), decoded_groups(scalar_kernel(), groups));
+      ASSERT_EQ(decoded_groups(kernel(), groups), decoded_groups(scalar_decode_kernel(), groups));
     }
   }
 }
@@ -84,7 +84,7 @@ TEST_P(Kernel, EverySkippedByteAtEveryPositionOfABlock) {
       std::string text = digits;
       text[position] = skipped;
       text[64 + (position * 7) % 32] = skipped;
-      const std::string expected = compacted(scalar_kernel(), text, 0);
+      const std::string expected = compacted(scalar_decode_kernel(), text, 0);
       ASSERT_EQ(expected.size(), 94u);
       ASSERT_EQ(compacted(kernel(), text, 0), expected)
           << "byte " << static_cast<int>(static_cast<unsigned char>(skipped)) << " at " << position;
@@ -108,7 +108,7 @@ TEST_P(Kernel, RandomTextMatchesScalar) {
       const std::size_t size =
           decode_chunk(kernel(), chunk.data(), carry, text.size() - carry, output.data());
       const std::size_t reference_size =
-          decode_chunk(scalar_kernel(), reference.data(), reference_carry,
+          decode_chunk(scalar_decode_kernel(), reference.data(), reference_carry,
                        text.size() - reference_carry, reference_output.data());
       ASSERT_EQ(size, reference_size);
       ASSERT_EQ(carry, reference_carry);
@@ -121,17 +121,17 @@ TEST_P(Kernel, RandomTextMatchesScalar) {
 }
 
 TEST(KernelChoice, TheBestKernelIsSupportedAndScalarComesFirst) {
-  EXPECT_TRUE(best_kernel().is_supported());
-  ASSERT_FALSE(all_kernels().empty());
-  EXPECT_EQ(all_kernels().front(), &scalar_kernel());
+  EXPECT_TRUE(best_decode_kernel().is_supported());
+  ASSERT_FALSE(all_decode_kernels().empty());
+  EXPECT_EQ(all_decode_kernels().front(), &scalar_decode_kernel());
   // The chosen kernel is the last supported one in the list.
   const decode_kernel* last_supported = nullptr;
-  for (const decode_kernel* kernel : all_kernels()) {
+  for (const decode_kernel* kernel : all_decode_kernels()) {
     if (kernel->is_supported()) {
       last_supported = kernel;
     }
   }
-  EXPECT_EQ(&best_kernel(), last_supported);
+  EXPECT_EQ(&best_decode_kernel(), last_supported);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Times the programs end to end on about 256 MB of text, into a file and into /dev/null, side by
+# side: medians of interleaved runs against the plain stdio copy, dd and base64 -d.
+# usage: bench/end_to_end.sh [RUNS]     (from the repository's top; RUNS defaults to 7)
+set -euo pipefail
+runs=${1:-7}
+cd "$(dirname "$0")/.."
+
+cmake --workflow --preset bench >/dev/null
+cmake --workflow --preset scalar >/dev/null
+fast=build/bench
+scalar=build/scalar
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/b90-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+data_size=202000000  # encodes to 255.8 MB of text in lines of 76
+"$fast/bench/random_bytes" "$data_size" >"$work/data.bin"
+"$fast/b90encode" "$work/data.bin" >"$work/text.b90"
+base64 "$work/data.bin" >"$work/text.b64"
+"$fast/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
+"$scalar/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
+
+names=("b90decode" "b90decode, scalar build" "copy_floor (fread 10000, fwrite 8000)"
+  "dd bs=128K" "base64 -d" "b90encode")
+commands=(
+  "$fast/b90decode $work/text.b90"
+  "$scalar/b90decode $work/text.b90"
+  "$fast/bench/copy_floor $work/text.b90"
+  "dd if=$work/text.b90 bs=128K status=none"
+  "base64 -d $work/text.b64"
+  "$fast/b90encode $work/data.bin"
+)
+
+seconds() {  # COMMAND OUTPUT: runs COMMAND with stdout to OUTPUT and prints the seconds taken
+  local start end
+  start=$(date +%s%N)
+  $1 >"$2"
+  end=$(date +%s%N)
+  echo "scale=4; ($end - $start) / 1000000000" | bc
+}
+
+declare -A times
+for ((run = 0; run < runs; ++run)); do
+  for i in "${!commands[@]}"; do
+    times[$i,file]+="$(seconds "${commands[$i]}" "$work/out") "
+    rm -f "$work/out"
+    times[$i,null]+="$(seconds "${commands[$i]}" /dev/null) "
+  done
+done
+
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+for key in "${!times[@]}"; do
+  times[$key]=$(echo "${times[$key]}" | median)
+done
+ratio() { echo "scale=2; $1 / $2" | bc; }
+
+echo "Input: $(stat -c %s "$work/text.b90") bytes of text, $data_size bytes of data;" \
+  "median of $runs interleaved runs"
+echo
+printf '| %-38s | %12s | %17s | %12s | %17s |\n' "program" "to file (s)" "vs b90decode" \
+  "to /dev/null" "vs b90decode"
+printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..40})" "$(printf -- '-%.0s' {1..14})" \
+  "$(printf -- '-%.0s' {1..19})" "$(printf -- '-%.0s' {1..14})" "$(printf -- '-%.0s' {1..19})"
+for i in "${!commands[@]}"; do
+  printf '| %-38s | %12s | %17s | %12s | %17s |\n' "${names[$i]}" "${times[$i,file]}" \
+    "$(ratio "${times[$i,file]}" "${times[0,file]}")" "${times[$i,null]}" \
+    "$(ratio "${times[$i,null]}" "${times[0,null]}")"
+done
+echo
+echo "b90decode into a file vs dd bs=128K:        $(ratio "${times[0,file]}" "${times[3,file]}")"
+echo "b90decode to /dev/null vs copy_floor:        $(ratio "${times[0,null]}" "${times[2,null]}")"
+echo "base64 -d vs b90decode, to /dev/null:        $(ratio "${times[4,null]}" "${times[0,null]}")"
+echo "b90encode vs b90decode, to /dev/null:        $(ratio "${times[5,null]}" "${times[0,null]}")"

@@ -1,0 +1,30 @@
+#include "dispatch/last_supported.hpp"
+#include "encode/kernels/kernels.hpp"
+
+namespace b90 {
+
+namespace {
+
+const encode_kernel* const KERNELS[] = {
+    &encode_kernels::SCALAR,
+#ifdef B90_X86_KERNELS
+    &encode_kernels::AVX2,
+#endif
+};
+
+}  // namespace
+
+std::span<const encode_kernel* const> all_encode_kernels() {
+  return KERNELS;
+}
+
+const encode_kernel& scalar_encode_kernel() {
+  return encode_kernels::SCALAR;
+}
+
+const encode_kernel& best_encode_kernel() {
+  static const encode_kernel& chosen = last_supported(all_encode_kernels());
+  return chosen;
+}
+
+}  // namespace b90

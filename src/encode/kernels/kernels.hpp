@@ -1,0 +1,15 @@
+// The kernels behind encode_kernel.
+#pragma once
+
+#include "encode/base90_encode.hpp"
+
+namespace b90::encode_kernels {
+
+void encode_groups_scalar(const unsigned char* bytes, std::size_t groups, unsigned char* chars);
+
+extern const encode_kernel SCALAR;
+#ifdef B90_X86_KERNELS
+extern const encode_kernel AVX2;
+#endif
+
+}  // namespace b90::encode_kernels

@@ -1,0 +1,22 @@
+// The reference: the plain loop that defines what every kernel must produce.
+#include "encode/kernels/kernels.hpp"
+
+namespace b90::encode_kernels {
+
+void encode_groups_scalar(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
+  for (std::size_t g = 0; g < groups; ++g) {
+    encode_group(load_group_value(bytes + g * GROUP_BYTES), chars + g * GROUP_CHARS);
+  }
+}
+
+namespace {
+
+bool always() {
+  return true;
+}
+
+}  // namespace
+
+const encode_kernel SCALAR{"scalar", always, encode_groups_scalar};
+
+}  // namespace b90::encode_kernels

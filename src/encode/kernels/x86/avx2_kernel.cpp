@@ -1,0 +1,113 @@
+// Eight groups a step, one in each 32-bit lane.
+#include <immintrin.h>
+
+#include <array>
+
+#include "encode/kernels/kernels.hpp"
+
+#define B90_TARGET __attribute__((target("avx2")))
+
+namespace b90::encode_kernels {
+
+namespace {
+
+// pshufb indices that lay out 16 characters of a lane's four groups, from character `first`
+// on: digits 0 to 3 of group j sit in bytes 4j to 4j + 3 of one vector, digit 4 in byte 4j of
+// another. -1 gives a zero byte, so the two shuffles combine with an OR.
+struct char_layout {
+  std::array<signed char, 32> from_low_digits;
+  std::array<signed char, 32> from_high_digit;
+};
+
+constexpr char_layout layout_from(int first) {
+  char_layout layout{};
+  for (int i = 0; i < 32; ++i) {
+    const int position = first + i % 16;
+    const int group = position / 5;
+    const int digit = position % 5;
+    layout.from_low_digits[i] = static_cast<signed char>(digit < 4 ? 4 * group + digit : -1);
+    layout.from_high_digit[i] = static_cast<signed char>(digit == 4 ? 4 * group : -1);
+  }
+  return layout;
+}
+
+// A lane's 20 characters go out as characters 0 to 15 and 4 to 19.
+constexpr char_layout HEAD = layout_from(0);
+constexpr char_layout TAIL = layout_from(4);
+
+B90_TARGET inline __m256i load(const std::array<signed char, 32>& table) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.data()));
+}
+
+// v / 8100 == (v / 4) * 0x40BA1703 >> 41 for every 32-bit v, in 64-bit products: the even lanes
+// and the odd lanes apart.
+B90_TARGET inline __m256i divide_by_8100(__m256i v) {
+  const __m256i magic = _mm256_set1_epi32(0x40BA1703);
+  const __m256i quarter = _mm256_srli_epi32(v, 2);
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(quarter, magic), 41);
+  const __m256i odd =
+      _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(quarter, 32), magic), 41 - 32);
+  return _mm256_blend_epi32(even, odd, 0b10101010);
+}
+
+// h / 8100 for h below 530265 (that is 2^32 / 8100): exact in single precision once h is
+// moved half a unit up, away from the multiples of 8100 where truncation would round down.
+B90_TARGET inline __m256i divide_small_by_8100(__m256i h) {
+  const __m256 scaled = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(h), _mm256_set1_ps(0.5f)),
+                                      _mm256_set1_ps(1.0f / 8100.0f));
+  return _mm256_cvttps_epi32(scaled);
+}
+
+B90_TARGET void encode_groups(const unsigned char* bytes, std::size_t groups,
+                              unsigned char* chars) {
+  const __m256i pair_base = _mm256_set1_epi32(static_cast<int>(DIGIT_BASE * DIGIT_BASE));
+  // x / 90 == x * 0xB61 >> 18 for every x below 8100.
+  const __m256i tenth_magic = _mm256_set1_epi16(0xB61);
+  const __m256i base = _mm256_set1_epi16(static_cast<short>(DIGIT_BASE));
+  const __m256i digit_offset = _mm256_set1_epi8(static_cast<char>(DIGIT_OFFSET));
+  const __m256i head_low = load(HEAD.from_low_digits);
+  const __m256i head_high = load(HEAD.from_high_digit);
+  const __m256i tail_low = load(TAIL.from_low_digits);
+  const __m256i tail_high = load(TAIL.from_high_digit);
+
+  constexpr std::size_t STEP = 8;
+  std::size_t g = 0;
+  for (; g + STEP <= groups; g += STEP) {
+    const __m256i value =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + g * GROUP_BYTES));
+    // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100.
+    const __m256i high = divide_by_8100(value);
+    const __m256i low = _mm256_sub_epi32(value, _mm256_mullo_epi32(high, pair_base));
+    const __m256i top = divide_small_by_8100(high);
+    // top is below 66: a 16-bit multiply-add forms top * 8100.
+    const __m256i middle = _mm256_sub_epi32(high, _mm256_madd_epi16(top, pair_base));
+    // Digits 0 to 3 from 16-bit halves: low in the lower, middle in the upper.
+    const __m256i pairs = _mm256_or_si256(low, _mm256_slli_epi32(middle, 16));
+    const __m256i tens = _mm256_srli_epi16(_mm256_mulhi_epu16(pairs, tenth_magic), 2);
+    const __m256i ones = _mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, base));
+    const __m256i low_digits =
+        _mm256_add_epi8(_mm256_or_si256(ones, _mm256_slli_epi16(tens, 8)), digit_offset);
+    const __m256i high_digit = _mm256_add_epi8(top, digit_offset);
+
+    const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(low_digits, head_low),
+                                         _mm256_shuffle_epi8(high_digit, head_high));
+    const __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(low_digits, tail_low),
+                                         _mm256_shuffle_epi8(high_digit, tail_high));
+    unsigned char* out = chars + g * GROUP_CHARS;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(head));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm256_castsi256_si128(tail));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 20), _mm256_extracti128_si256(head, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_extracti128_si256(tail, 1));
+  }
+  encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
+}
+
+bool is_supported() {
+  return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+
+const encode_kernel AVX2{"avx2", is_supported, encode_groups};
+
+}  // namespace b90::encode_kernels
