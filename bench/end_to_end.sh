@@ -36,7 +36,7 @@ seconds() {  # COMMAND OUTPUT: runs COMMAND with stdout to OUTPUT and prints the
   start=$(date +%s%N)
   $1 >"$2"
   end=$(date +%s%N)
-  echo "scale=4; ($end - $start) / 1000000000" | bc
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
 declare -A times
@@ -52,7 +52,7 @@ median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[in
 for key in "${!times[@]}"; do
   times[$key]=$(echo "${times[$key]}" | median)
 done
-ratio() { echo "scale=2; $1 / $2" | bc; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "Input: $(stat -c %s "$work/text.b90") bytes of text, $data_size bytes of data;" \
   "median of $runs interleaved runs"
