@@ -71,3 +71,13 @@ echo "b90decode into a file vs dd bs=128K:        $(ratio "${times[0,file]}" "${
 echo "b90decode to /dev/null vs copy_floor:        $(ratio "${times[0,null]}" "${times[2,null]}")"
 echo "base64 -d vs b90decode, to /dev/null:        $(ratio "${times[4,null]}" "${times[0,null]}")"
 echo "b90encode vs b90decode, to /dev/null:        $(ratio "${times[5,null]}" "${times[0,null]}")"
+
+echo
+echo "In-memory chunk decode, kernel against scalar on this machine:"
+"$fast/bench/kernel_speedup"
+if command -v qemu-aarch64 >/dev/null && command -v aarch64-linux-gnu-g++ >/dev/null; then
+  cmake --workflow --preset bench-aarch64 >/dev/null
+  echo
+  echo "The same for aarch64, EMULATED under qemu-user (only the ratio means anything):"
+  qemu-aarch64 build/bench-aarch64/bench/kernel_speedup
+fi

@@ -20,7 +20,7 @@ void enlarge_buffer(std::FILE* stream, char* buffer) {
   std::setvbuf(stream, buffer, _IOFBF, STREAM_BUFFER_SIZE);
 }
 
-// Decoded data must reach the file untouched: no CR before LF, no end at byte 26.
+// Binary data must pass untouched: no CR before LF, no end at byte 26.
 void set_binary_mode(std::FILE* stream) {
 #ifdef _WIN32
   _setmode(_fileno(stream), _O_BINARY);
@@ -46,7 +46,8 @@ int report(bool read_failed, const char* input_name, bool write_failed) {
 
 }  // namespace
 
-int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter filter) {
+int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter filter,
+               input_kind input) {
   // Static: stdio may still use them while the process exits.
   static char input_buffer[STREAM_BUFFER_SIZE];
   static char output_buffer[STREAM_BUFFER_SIZE];
@@ -59,6 +60,9 @@ int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter
   }
 
   if (argc < 2) {
+    if (input == input_kind::binary) {
+      set_binary_mode(stdin);
+    }
     enlarge_buffer(stdin, input_buffer);
     const bool written = filter(stdin, stdout);
     const bool read_failed = std::ferror(stdin) != 0;
@@ -66,14 +70,14 @@ int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter
   }
 
   const char* path = argv[1];
-  std::FILE* input = std::fopen(path, "rb");
-  if (input == nullptr) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
     return report(true, path, false);
   }
-  enlarge_buffer(input, input_buffer);
-  const bool written = filter(input, stdout);
-  const bool read_failed = std::ferror(input) != 0;
-  std::fclose(input);
+  enlarge_buffer(file, input_buffer);
+  const bool written = filter(file, stdout);
+  const bool read_failed = std::ferror(file) != 0;
+  std::fclose(file);
   return report(read_failed, path, !(finish_output(stdout) && written));
 }
 

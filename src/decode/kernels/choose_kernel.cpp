@@ -11,6 +11,9 @@ const decode_kernel* const KERNELS[] = {
     &decode_kernels::SSE41,
     &decode_kernels::AVX2,
 #endif
+#ifdef B90_ARM_KERNELS
+    &decode_kernels::NEON,
+#endif
 };
 
 }  // namespace

@@ -17,5 +17,8 @@ extern const decode_kernel SCALAR;
 extern const decode_kernel SSE41;
 extern const decode_kernel AVX2;
 #endif
+#ifdef B90_ARM_KERNELS
+extern const decode_kernel NEON;
+#endif
 
 }  // namespace b90::decode_kernels

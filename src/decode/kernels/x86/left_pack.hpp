@@ -3,26 +3,9 @@
 
 #include <immintrin.h>
 
-#include <array>
-#include <cstdint>
+#include "decode/kernels/left_pack_indices.hpp"
 
 namespace b90::decode_kernels::x86 {
-
-// For every 8-bit mask, the pshufb indices that gather the marked bytes of 8 to the front.
-inline constexpr std::array<std::uint64_t, 256> LEFT_PACK_INDICES = [] {
-  std::array<std::uint64_t, 256> table{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    std::uint64_t indices = 0;
-    unsigned slot = 0;
-    for (unsigned bit = 0; bit < 8; ++bit) {
-      if (mask & (1u << bit)) {
-        indices |= static_cast<std::uint64_t>(bit) << (8 * slot++);
-      }
-    }
-    table[mask] = indices;
-  }
-  return table;
-}();
 
 // The high half's indices point at bytes 8 to 15.
 inline constexpr std::uint64_t HIGH_HALF_OFFSET = 0x0808080808080808;
@@ -37,9 +20,9 @@ __attribute__((target("ssse3,popcnt"), always_inline)) inline unsigned left_pack
   }
   const unsigned low = mask & 0xFF;
   const unsigned high = mask >> 8;
-  const __m128i indices =
-      _mm_set_epi64x(static_cast<long long>(LEFT_PACK_INDICES[high] + HIGH_HALF_OFFSET),
-                     static_cast<long long>(LEFT_PACK_INDICES[low]));
+  const __m128i indices = _mm_set_epi64x(
+      static_cast<long long>(decode_kernels::LEFT_PACK_INDICES[high] + HIGH_HALF_OFFSET),
+      static_cast<long long>(decode_kernels::LEFT_PACK_INDICES[low]));
   const __m128i packed = _mm_shuffle_epi8(block, indices);
   const unsigned low_count = static_cast<unsigned>(__builtin_popcount(low));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
