@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "decode/base90_decode.hpp"
+#include "stream/write_block.hpp"
 
 namespace b90 {
 
@@ -14,14 +15,6 @@ std::size_t decode_chunk(const decode_kernel& kernel, unsigned char* chunk, std:
   return groups * GROUP_BYTES;
 }
 
-namespace {
-
-bool write_all(const unsigned char* bytes, std::size_t size, std::FILE* output) {
-  return size == 0 || std::fwrite(bytes, 1, size, output) == size;
-}
-
-}  // namespace
-
 bool decode_stream_with(const decode_kernel& kernel, std::FILE* input, std::FILE* output) {
   unsigned char chunk[INPUT_CHUNK_SIZE];
   unsigned char decoded[OUTPUT_CHUNK_SIZE];
@@ -33,7 +26,7 @@ bool decode_stream_with(const decode_kernel& kernel, std::FILE* input, std::FILE
       break;
     }
     const std::size_t size = decode_chunk(kernel, chunk, carry, read_count, decoded);
-    if (!write_all(decoded, size, output)) {
+    if (!write_block(decoded, size, output)) {
       return false;
     }
     // Bytes after a failed read may belong anywhere; what came before it is all we trust.
@@ -43,7 +36,7 @@ bool decode_stream_with(const decode_kernel& kernel, std::FILE* input, std::FILE
   }
 
   const std::size_t size = decode_final_group(chunk, carry, decoded);
-  return write_all(decoded, size, output);
+  return write_block(decoded, size, output);
 }
 
 bool decode_stream(std::FILE* input, std::FILE* output) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "encode/base90_encode.hpp"
+#include "stream/write_block.hpp"
 
 namespace b90 {
 
@@ -31,10 +32,6 @@ std::size_t wrap_lines(const unsigned char* text, std::size_t size, std::size_t&
   return written;
 }
 
-bool write_all(const unsigned char* bytes, std::size_t size, std::FILE* output) {
-  return size == 0 || std::fwrite(bytes, 1, size, output) == size;
-}
-
 }  // namespace
 
 bool encode_stream_with(const encode_kernel& kernel, std::FILE* input, std::FILE* output) {
@@ -55,7 +52,7 @@ bool encode_stream_with(const encode_kernel& kernel, std::FILE* input, std::FILE
     kernel.encode_groups(chunk, groups, text);
     carry = size % GROUP_BYTES;
     std::memmove(chunk, chunk + groups * GROUP_BYTES, carry);
-    if (!write_all(lines, wrap_lines(text, groups * GROUP_CHARS, column, lines), output)) {
+    if (!write_block(lines, wrap_lines(text, groups * GROUP_CHARS, column, lines), output)) {
       return false;
     }
     // Bytes after a failed read may belong anywhere; what came before it is all we trust.
@@ -68,7 +65,7 @@ bool encode_stream_with(const encode_kernel& kernel, std::FILE* input, std::FILE
   if (column > 0) {
     lines[size++] = '\n';
   }
-  return write_all(lines, size, output);
+  return write_block(lines, size, output);
 }
 
 bool encode_stream(std::FILE* input, std::FILE* output) {

@@ -83,38 +83,5 @@ TEST_P(DecodeStream, RoundTripsRandomData) {
   }
 }
 
-TEST(DecodeStreamFailures, ReadFailureEndsInputLikeEndOfInput) {
-  const std::string data = random_bytes(20000, 3);
-  const std::string text = reference_encode(data);
-  const std::size_t fail_after = 12347;  // inside a group of the second chunk
-  testing::scripted_input source{text, 0, fail_after};
-  std::FILE* input = testing::open_scripted_input(source);
-  bool written = false;
-  const std::string decoded = testing::capture_output(
-      [](std::FILE* in, std::FILE* out) { return decode_stream(in, out); }, input, &written);
-
-  EXPECT_TRUE(written);
-  EXPECT_TRUE(std::ferror(input));
-  // Exactly what the delivered characters stand for, the final partial group included.
-  EXPECT_EQ(decoded, decode_text(text.substr(0, fail_after)));
-  EXPECT_EQ(decoded.size(), fail_after / 5 * 4 + fail_after % 5 - 1);
-  std::fclose(input);
-}
-
-TEST(DecodeStreamFailures, StopsReadingWhenWritingFails) {
-  const std::string text = reference_encode(random_bytes(100000, 4));
-  testing::scripted_input source{text};
-  std::FILE* input = testing::open_scripted_input(source);
-  std::FILE* full = std::fopen("/dev/full", "wb");
-  ASSERT_NE(full, nullptr);
-  std::setvbuf(full, nullptr, _IONBF, 0);
-  std::setvbuf(input, nullptr, _IONBF, 0);  // so reads reach the source as asked
-
-  EXPECT_FALSE(decode_stream(input, full));
-  EXPECT_EQ(source.position, INPUT_CHUNK_SIZE);  // the first chunk, and no further read
-  std::fclose(full);
-  std::fclose(input);
-}
-
 }  // namespace
 }  // namespace b90

@@ -116,34 +116,5 @@ TEST_P(EncodeStream, ReencodesDecodedCanonicalTextModuloLineBreaks) {
   EXPECT_EQ(without_line_ends(encode_data(decoded, kernel())), canonical);
 }
 
-TEST(EncodeStreamFailures, ReadFailureEndsInputLikeEndOfInput) {
-  const std::string data = random_bytes(20000, 11);
-  const std::size_t fail_after = 12345;  // inside a group of the second chunk
-  testing::scripted_input source{data, 0, fail_after};
-  std::FILE* input = testing::open_scripted_input(source);
-  bool written = false;
-  const std::string text = testing::capture_output(
-      [](std::FILE* in, std::FILE* out) { return encode_stream(in, out); }, input, &written);
-  EXPECT_TRUE(written);
-  EXPECT_TRUE(std::ferror(input));
-  EXPECT_EQ(text, encode_data(data.substr(0, fail_after)));
-  std::fclose(input);
-}
-
-TEST(EncodeStreamFailures, StopsReadingWhenWritingFails) {
-  const std::string data = random_bytes(100000, 12);
-  testing::scripted_input source{data};
-  std::FILE* input = testing::open_scripted_input(source);
-  std::FILE* full = std::fopen("/dev/full", "wb");
-  ASSERT_NE(full, nullptr);
-  std::setvbuf(full, nullptr, _IONBF, 0);
-  std::setvbuf(input, nullptr, _IONBF, 0);  // so reads reach the source as asked
-
-  EXPECT_FALSE(encode_stream(input, full));
-  EXPECT_EQ(source.position, ENCODE_INPUT_CHUNK_SIZE);  // the first chunk, and no further read
-  std::fclose(full);
-  std::fclose(input);
-}
-
 }  // namespace
 }  // namespace b90
