@@ -8,6 +8,10 @@ namespace b90 {
 
 namespace {
 
+// Groups encoded at a time before their lines are laid out: a few lines' worth stays in the
+// first-level cache, and a multiple of every kernel's step leaves no scalar tail.
+constexpr std::size_t STAGE_GROUPS = 80;
+
 // Copies `size` characters to `output`, ending a line after every LINE_LENGTH of them;
 // `column` carries the length of the unfinished line from call to call.
 std::size_t wrap_lines(const unsigned char* text, std::size_t size, std::size_t& column,
@@ -36,7 +40,7 @@ std::size_t wrap_lines(const unsigned char* text, std::size_t size, std::size_t&
 
 bool encode_stream_with(const encode_kernel& kernel, std::FILE* input, std::FILE* output) {
   unsigned char chunk[ENCODE_INPUT_CHUNK_SIZE];
-  unsigned char text[ENCODE_TEXT_CHUNK_SIZE];
+  unsigned char text[STAGE_GROUPS * GROUP_CHARS];
   unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
   std::size_t carry = 0;
   std::size_t column = 0;
@@ -49,10 +53,15 @@ bool encode_stream_with(const encode_kernel& kernel, std::FILE* input, std::FILE
     }
     const std::size_t size = carry + read_count;
     const std::size_t groups = size / GROUP_BYTES;
-    kernel.encode_groups(chunk, groups, text);
+    std::size_t written = 0;
+    for (std::size_t g = 0; g < groups; g += STAGE_GROUPS) {
+      const std::size_t staged = std::min(STAGE_GROUPS, groups - g);
+      kernel.encode_groups(chunk + g * GROUP_BYTES, staged, text);
+      written += wrap_lines(text, staged * GROUP_CHARS, column, lines + written);
+    }
     carry = size % GROUP_BYTES;
     std::memmove(chunk, chunk + groups * GROUP_BYTES, carry);
-    if (!write_block(lines, wrap_lines(text, groups * GROUP_CHARS, column, lines), output)) {
+    if (!write_block(lines, written, output)) {
       return false;
     }
     // Bytes after a failed read may belong anywhere; what came before it is all we trust.

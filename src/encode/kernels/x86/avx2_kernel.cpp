@@ -63,7 +63,10 @@ B90_TARGET void encode_groups(const unsigned char* bytes, std::size_t groups,
   const __m256i pair_base = _mm256_set1_epi32(static_cast<int>(DIGIT_BASE * DIGIT_BASE));
   // x / 90 == x * 0xB61 >> 18 for every x below 8100.
   const __m256i tenth_magic = _mm256_set1_epi16(0xB61);
-  const __m256i base = _mm256_set1_epi16(static_cast<short>(DIGIT_BASE));
+  __m256i base = _mm256_set1_epi16(static_cast<short>(DIGIT_BASE));
+  // Opaque to the compiler, which would otherwise turn the multiply by 90 into five shifts and
+  // adds: one vpmullw is cheaper.
+  __asm__("" : "+x"(base));
   const __m256i digit_offset = _mm256_set1_epi8(static_cast<char>(DIGIT_OFFSET));
   const __m256i head_low = load(HEAD.from_low_digits);
   const __m256i head_high = load(HEAD.from_high_digit);
