@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "decode/kernels/kernels.hpp"
 #include "dispatch/last_supported.hpp"
 
@@ -27,8 +29,15 @@ const decode_kernel& scalar_decode_kernel() {
 }
 
 const decode_kernel& best_decode_kernel() {
-  static const decode_kernel& chosen = last_supported(all_decode_kernels());
-  return chosen;
+  // Constant-initialised, so no guard and no C++ runtime is needed; threads that race on the
+  // first call all choose the same kernel.
+  static std::atomic<const decode_kernel*> chosen{nullptr};
+  const decode_kernel* kernel = chosen.load(std::memory_order_relaxed);
+  if (kernel == nullptr) {
+    kernel = &last_supported(all_decode_kernels());
+    chosen.store(kernel, std::memory_order_relaxed);
+  }
+  return *kernel;
 }
 
 }  // namespace b90

@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "dispatch/last_supported.hpp"
 #include "encode/kernels/kernels.hpp"
 
@@ -23,8 +25,15 @@ const encode_kernel& scalar_encode_kernel() {
 }
 
 const encode_kernel& best_encode_kernel() {
-  static const encode_kernel& chosen = last_supported(all_encode_kernels());
-  return chosen;
+  // Constant-initialised, so no guard and no C++ runtime is needed; threads that race on the
+  // first call all choose the same kernel.
+  static std::atomic<const encode_kernel*> chosen{nullptr};
+  const encode_kernel* kernel = chosen.load(std::memory_order_relaxed);
+  if (kernel == nullptr) {
+    kernel = &last_supported(all_encode_kernels());
+    chosen.store(kernel, std::memory_order_relaxed);
+  }
+  return *kernel;
 }
 
 }  // namespace b90
