@@ -29,15 +29,8 @@ const decode_kernel& scalar_decode_kernel() {
 }
 
 const decode_kernel& best_decode_kernel() {
-  // Constant-initialised, so no guard and no C++ runtime is needed; threads that race on the
-  // first call all choose the same kernel.
   static std::atomic<const decode_kernel*> chosen{nullptr};
-  const decode_kernel* kernel = chosen.load(std::memory_order_relaxed);
-  if (kernel == nullptr) {
-    kernel = &last_supported(all_decode_kernels());
-    chosen.store(kernel, std::memory_order_relaxed);
-  }
-  return *kernel;
+  return chosen_once(chosen, all_decode_kernels());
 }
 
 }  // namespace b90

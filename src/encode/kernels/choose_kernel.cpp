@@ -25,15 +25,8 @@ const encode_kernel& scalar_encode_kernel() {
 }
 
 const encode_kernel& best_encode_kernel() {
-  // Constant-initialised, so no guard and no C++ runtime is needed; threads that race on the
-  // first call all choose the same kernel.
   static std::atomic<const encode_kernel*> chosen{nullptr};
-  const encode_kernel* kernel = chosen.load(std::memory_order_relaxed);
-  if (kernel == nullptr) {
-    kernel = &last_supported(all_encode_kernels());
-    chosen.store(kernel, std::memory_order_relaxed);
-  }
-  return *kernel;
+  return chosen_once(chosen, all_encode_kernels());
 }
 
 }  // namespace b90
