@@ -11,7 +11,7 @@ namespace b90 {
 
 namespace {
 
-// stdio's default of a few KiB costs more system calls than all of the decoding costs time;
+// With stdio's default of a few KiB the system calls take more time than all of the decoding;
 // a fixed size keeps memory constant.
 constexpr std::size_t STREAM_BUFFER_SIZE = 128 * 1024;
 

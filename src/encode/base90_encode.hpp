@@ -15,7 +15,7 @@ namespace b90 {
 inline constexpr std::size_t ENCODE_INPUT_CHUNK_SIZE = 8000;
 // Characters on every line but the last; each line ends in a single line feed.
 inline constexpr std::size_t LINE_LENGTH = 76;
-// The characters of one chunk and the line feeds that can fall among them.
+// The characters of a full chunk; then those with the line feeds that can fall among them.
 inline constexpr std::size_t ENCODE_TEXT_CHUNK_SIZE =
     ENCODE_INPUT_CHUNK_SIZE / GROUP_BYTES * GROUP_CHARS;
 inline constexpr std::size_t ENCODE_OUTPUT_CHUNK_SIZE =
