@@ -26,9 +26,9 @@ inline std::string digits(std::size_t size) {
 
 // One chunk of digits: unbroken, in lines of 76 ended by LF, or with a space after every third.
 inline std::string chunk_text(const std::string& kind) {
-  const std::string plain = digits(INPUT_CHUNK_SIZE);
+  const std::string plain = digits(CHUNK_TEXT_SIZE);
   std::string text;
-  for (std::size_t i = 0; text.size() < INPUT_CHUNK_SIZE; ++i) {
+  for (std::size_t i = 0; text.size() < CHUNK_TEXT_SIZE; ++i) {
     text.push_back(plain[i]);
     if (kind == "wrapped" && i % 76 == 75) {
       text.push_back('\n');
@@ -36,7 +36,7 @@ inline std::string chunk_text(const std::string& kind) {
       text.push_back(' ');
     }
   }
-  text.resize(INPUT_CHUNK_SIZE);
+  text.resize(CHUNK_TEXT_SIZE);
   return text;
 }
 

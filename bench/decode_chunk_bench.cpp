@@ -17,8 +17,8 @@ std::map<std::string, double> scalar_chunk_ns;
 
 void decode_chunks(benchmark::State& state, const decode_kernel* kernel, std::string kind) {
   const std::string text = b90::bench::chunk_text(kind);
-  unsigned char chunk[b90::INPUT_CHUNK_SIZE];
-  unsigned char output[b90::OUTPUT_CHUNK_SIZE];
+  unsigned char chunk[b90::CHUNK_TEXT_SIZE];
+  unsigned char output[b90::CHUNK_DATA_SIZE];
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     benchmark::DoNotOptimize(b90::bench::decode_one_chunk(*kernel, text, chunk, output));

@@ -11,8 +11,8 @@ namespace {
 
 // Nanoseconds per chunk, over at least a fifth of a second.
 double chunk_ns(const b90::decode_kernel& kernel, const std::string& text) {
-  static unsigned char chunk[b90::INPUT_CHUNK_SIZE];
-  static unsigned char output[b90::OUTPUT_CHUNK_SIZE];
+  static unsigned char chunk[b90::CHUNK_TEXT_SIZE];
+  static unsigned char output[b90::CHUNK_DATA_SIZE];
   volatile std::size_t sink = 0;
   std::size_t chunks = 0;
   const auto start = std::chrono::steady_clock::now();

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codec_calls.hpp"
 #include "decode/base90_decode.hpp"
-#include "test_streams.hpp"
 
 namespace {
 
@@ -54,12 +54,12 @@ void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string expected =
-      b90::testing::decode_in_reads(text, b90::scalar_decode_kernel(), b90::INPUT_CHUNK_SIZE);
+      b90::testing::decode_in_reads(text, b90::scalar_decode_kernel(), b90::CHUNK_TEXT_SIZE);
 
   std::minstd_rand random(static_cast<std::uint32_t>(size));
   std::vector<std::size_t> read_sizes(16);
   for (std::size_t& read_size : read_sizes) {
-    read_size = 1 + random() % (random() % 2 ? 16 : b90::INPUT_CHUNK_SIZE);
+    read_size = 1 + random() % (random() % 2 ? 16 : b90::CHUNK_TEXT_SIZE);
   }
 
   for (const b90::decode_kernel* kernel : b90::all_decode_kernels()) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     check_steps(*kernel, text);
-    require(b90::testing::decode_in_reads(text, *kernel, b90::INPUT_CHUNK_SIZE) == expected,
+    require(b90::testing::decode_in_reads(text, *kernel, b90::CHUNK_TEXT_SIZE) == expected,
             "whole decoding", *kernel);
     require(b90::testing::decode_in_reads(text, *kernel, read_sizes) == expected,
             "decoding in random reads", *kernel);

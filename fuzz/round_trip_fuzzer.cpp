@@ -5,11 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
-#include "decode/base90_decode.hpp"
-#include "encode/base90_encode.hpp"
-#include "test_streams.hpp"
+#include "codec_calls.hpp"
 
 namespace {
 
@@ -27,14 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!encoder->is_supported()) {
       continue;
     }
-    b90::testing::scripted_input source{bytes};
-    std::FILE* input = b90::testing::open_scripted_input(source);
-    const std::string text = b90::testing::capture_output(
-        [encoder](std::FILE* in, std::FILE* out) {
-          return b90::encode_stream_with(*encoder, in, out);
-        },
-        input);
-    std::fclose(input);
+    const std::string text = b90::testing::encode_data(bytes, *encoder);
     if (encoder == &b90::scalar_encode_kernel()) {
       reference_text = text;
     } else if (text != reference_text) {
@@ -44,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const b90::decode_kernel* decoder : b90::all_decode_kernels()) {
     if (decoder->is_supported() &&
-        b90::testing::decode_in_reads(reference_text, *decoder, b90::INPUT_CHUNK_SIZE) != bytes) {
+        b90::testing::decode_in_reads(reference_text, *decoder, b90::CHUNK_TEXT_SIZE) != bytes) {
       fail("the round trip", decoder->name);
     }
   }

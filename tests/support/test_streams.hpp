@@ -4,11 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
-#include <span>
 #include <string>
-#include <string_view>
-
-#include "decode/base90_decode.hpp"
 
 namespace b90::testing {
 
@@ -27,21 +23,5 @@ std::FILE* open_scripted_input(scripted_input& source);
 using stream_function = std::function<bool(std::FILE* input, std::FILE* output)>;
 std::string capture_output(const stream_function& filter, std::FILE* input,
                            bool* written = nullptr);
-
-// Decodes `text` with `kernel` through a stream that delivers at most `max_read` bytes a read.
-std::string decode_text(const std::string& text,
-                        const decode_kernel& kernel = scalar_decode_kernel(),
-                        std::size_t max_read = 0);
-
-// Drives decode_chunk directly with reads of the sizes in `read_sizes`, taken in turn and
-// again from the first, each cut to the room left in the chunk. Reads through stdio are filled
-// to the full count, so this is how reads shorter than a chunk reach the decoder.
-std::string decode_in_reads(std::string_view text, const decode_kernel& kernel,
-                            std::span<const std::size_t> read_sizes);
-
-inline std::string decode_in_reads(std::string_view text, const decode_kernel& kernel,
-                                   std::size_t read_size) {
-  return decode_in_reads(text, kernel, std::span(&read_size, 1));
-}
 
 }  // namespace b90::testing

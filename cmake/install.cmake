@@ -1,0 +1,54 @@
+# What `cmake --install` puts where, by component: the shared library (library), what a
+# program needs to build against it (development) and the programs (programs).
+include(CMakePackageConfigHelpers)
+
+install(TARGETS ${b90_installed_libraries} EXPORT b90Targets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
+install(FILES include/b90.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+
+set(b90_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/b90)
+install(EXPORT b90Targets NAMESPACE b90:: DESTINATION ${b90_cmake_dir} COMPONENT development)
+configure_package_config_file(cmake/b90Config.cmake.in b90Config.cmake
+  INSTALL_DESTINATION ${b90_cmake_dir})
+# 0.x releases promise nothing across minor versions.
+write_basic_package_version_file(b90ConfigVersion.cmake COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/b90Config.cmake ${PROJECT_BINARY_DIR}/b90ConfigVersion.cmake
+  DESTINATION ${b90_cmake_dir} COMPONENT development)
+
+# The .pc file finds the prefix from where it lies, so the tree can be installed anywhere.
+file(RELATIVE_PATH b90_pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+configure_file(cmake/b90.pc.in b90.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/b90.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT development)
+
+install(TARGETS b90decode b90encode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+
+# Man pages go in compressed, as Debian's policy asks; gzip -n keeps the build reproducible.
+set(b90_man_pages man/b90decode.1 man/b90encode.1 man/b90.3)
+find_program(B90_GZIP gzip)
+foreach(page ${b90_man_pages})
+  get_filename_component(name ${page} NAME)
+  string(REGEX MATCH "[0-9]$" section ${name})
+  if(section STREQUAL "3")
+    set(component development)
+  else()
+    set(component programs)
+  endif()
+  if(B90_GZIP)
+    set(compressed ${PROJECT_BINARY_DIR}/man/${name}.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+      COMMAND ${B90_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/${page} > ${compressed}
+      DEPENDS ${page} VERBATIM)
+    list(APPEND b90_compressed_pages ${compressed})
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+      COMPONENT ${component})
+  else()
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+  endif()
+endforeach()
+if(b90_compressed_pages)
+  add_custom_target(b90_man_pages ALL DEPENDS ${b90_compressed_pages})
+endif()

@@ -1,0 +1,102 @@
+// The C API on any input: streaming in random pieces equals one shot, in both directions and
+// for the check; one-shot calls given exactly the room they ask for succeed inside buffers that
+// end at a guard page; and whatever the check accepts re-encodes to the same characters.
+#include <b90.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "codec_calls.hpp"
+#include "format/base90_format.hpp"
+#include "guarded_buffer.hpp"
+
+namespace {
+
+void require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+  }
+}
+
+std::string one_shot_decode(std::string_view text) {
+  const b90::testing::guarded_buffer input(text);
+  b90::testing::guarded_buffer output(b90_decoded_size(input.data(), input.size()));
+  std::size_t written = 0;
+  require(
+      b90_decode(input.data(), input.size(), output.data(), output.size(), &written) == B90_OK &&
+          written == output.size(),
+      "one-shot decoding into its exact size");
+  return std::string(output.view());
+}
+
+std::string one_shot_encode(std::string_view data, std::size_t line_length) {
+  const b90::testing::guarded_buffer input(data);
+  b90::testing::guarded_buffer output(b90_encoded_size(input.size(), line_length));
+  std::size_t written = 0;
+  require(b90_encode(input.data(), input.size(), line_length, output.data(), output.size(),
+                     &written) == B90_OK &&
+              written == output.size(),
+          "one-shot encoding into its exact size");
+  return std::string(output.view());
+}
+
+b90_check_result check_in_pieces(std::string_view text, std::minstd_rand& random) {
+  b90_checker checker;
+  b90_checker_init(&checker);
+  for (std::size_t position = 0; position < text.size();) {
+    const std::size_t piece = std::min<std::size_t>(1 + random() % 64, text.size() - position);
+    b90_checker_update(&checker, text.data() + position, piece);
+    position += piece;
+  }
+  b90_check_result result;
+  b90_checker_finish(&checker, &result);
+  return result;
+}
+
+std::string digits_of(std::string_view text) {
+  std::string digits;
+  for (const char c : text) {
+    if (b90::is_significant(static_cast<unsigned char>(c))) {
+      digits.push_back(c);
+    }
+  }
+  return digits;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(bytes), size);
+  std::minstd_rand random(static_cast<std::uint32_t>(size) * 2654435761u);
+  const std::size_t piece = 1 + random() % 100;
+  const std::size_t line_lengths[] = {0, 1, 76, 1 + random() % 200};
+  const std::size_t line_length = line_lengths[random() % 4];
+
+  // The input as text.
+  const std::string decoded = one_shot_decode(input);
+  require(b90::testing::decode_text(input, b90::best_decode_kernel(), piece) == decoded,
+          "streaming decoding differs from one shot");
+  b90_check_result whole;
+  require(b90_check(input.data(), input.size(), &whole) == B90_OK, "check status");
+  const b90_check_result pieces = check_in_pieces(input, random);
+  require(whole.fault == pieces.fault && whole.offset == pieces.offset,
+          "streaming check differs from one shot");
+  if (whole.fault == B90_CANONICAL) {
+    require(one_shot_encode(decoded, 0) == digits_of(input), "accepted text does not re-encode");
+  }
+
+  // The input as data.
+  const std::string text = one_shot_encode(input, line_length);
+  require(b90::testing::encode_data(input, b90::best_encode_kernel(), line_length, piece) == text,
+          "streaming encoding differs from one shot");
+  require(b90_check(text.data(), text.size(), &whole) == B90_OK && whole.fault == B90_CANONICAL,
+          "the encoder's text fails the check");
+  require(one_shot_decode(text) == input, "round trip");
+  return 0;
+}

@@ -1,0 +1,166 @@
+/* libb90: the base-90 group encoding.
+ *
+ * Every four bytes of data are five characters from '!' (33) to 'z' (122), the base-90 digits
+ * of the bytes' little-endian value, least significant first; a last run of k bytes (1 to 3) is
+ * its k + 1 lowest digits. Decoding skips every other byte, wherever it stands, and never
+ * rejects input; b90_check tells whether a text is exactly what the encoder writes.
+ *
+ * Every function is safe to call from any thread on its own arguments. Nothing allocates,
+ * prints or exits: results come back through the statuses. A streaming object is caller-owned
+ * memory of fixed size; its fields are private to the library. Sizes are in bytes. */
+#ifndef B90_H
+#define B90_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define B90_VERSION_MAJOR 0
+#define B90_VERSION_MINOR 2
+#define B90_VERSION_PATCH 0
+#define B90_VERSION_STRING "0.2.0"
+
+#ifndef B90_API
+#if defined(__GNUC__) && !defined(_WIN32)
+#define B90_API __attribute__((visibility("default")))
+#else
+#define B90_API
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The version the library was built as, B90_VERSION_STRING of its own build. */
+B90_API const char* b90_version(void);
+
+typedef enum b90_status {
+  B90_OK = 0,
+  B90_OUTPUT_TOO_SMALL, /* nothing was written; retry with more room */
+  B90_INVALID_ARGUMENT, /* a null pointer, or a size whose result does not fit in size_t */
+  B90_FINISHED          /* the stream was already finished */
+} b90_status;
+
+/* A short English sentence for the status; "unknown status" for a value not listed above. */
+B90_API const char* b90_status_message(b90_status status);
+
+/* ---- Sizes the caller can compute first ----
+ * line_length 0 means no line breaks; otherwise lines of line_length characters, each ended by
+ * one LF, the last one too (76 is b90encode's). Results that do not fit in size_t are SIZE_MAX. */
+
+/* The exact size of the text b90_encode writes for data_size bytes. */
+B90_API size_t b90_encoded_size(size_t data_size, size_t line_length);
+/* The most any text of text_size bytes decodes to. */
+B90_API size_t b90_decoded_size_max(size_t text_size);
+/* The exact size of what b90_decode writes for this text, found by counting its digits. */
+B90_API size_t b90_decoded_size(const void* text, size_t text_size);
+
+/* ---- One shot ----
+ * Each succeeds whenever capacity holds the whole result (b90_encoded_size, b90_decoded_size)
+ * and never writes past capacity; with too little room it writes nothing and returns
+ * B90_OUTPUT_TOO_SMALL. *written gets the bytes written (0 on failure). The input and the
+ * output must not overlap. */
+
+/* Encodes size bytes of data as text in lines of line_length characters (0: one line). */
+B90_API b90_status b90_encode(const void* data, size_t size, size_t line_length, void* text,
+                              size_t capacity, size_t* written);
+/* Decodes size bytes of text: every byte that is not a digit is skipped, a group above
+ * 2^32 - 1 keeps its low 32 bits and a lone last digit stands for nothing. */
+B90_API b90_status b90_decode(const void* text, size_t size, void* data, size_t capacity,
+                              size_t* written);
+
+/* ---- Streaming ----
+ * Init once, update with pieces of any size (1 byte and up, or 0), then finish once. The
+ * output does not depend on how the input is split. An update or finish that fails for lack of
+ * room writes nothing and leaves the state as it was, so it can be retried with more room; one
+ * after finish returns B90_FINISHED. */
+
+/* The most one decoder update of size bytes writes; a constant expression, exact for some
+ * state of the decoder. A finish writes at most B90_DECODER_FINISH_MAX bytes. */
+#define B90_DECODER_UPDATE_MAX(size) ((size) / 5 * 4 + ((size) % 5 + 4) / 5 * 4)
+#define B90_DECODER_FINISH_MAX 3
+
+/* The most one encoder update of size bytes writes with lines of line_length; a constant
+ * expression for sizes up to SIZE_MAX / 4. A finish writes at most B90_ENCODER_FINISH_MAX. */
+#define B90_ENCODED_CHARS_MAX(size) ((size) / 4 * 5 + ((size) % 4 + 3) / 4 * 5)
+#define B90_ENCODER_UPDATE_MAX(size, line_length) \
+  (B90_ENCODED_CHARS_MAX(size) +                  \
+   ((line_length) == 0 ? 0 : (B90_ENCODED_CHARS_MAX(size) + (line_length)-1) / (line_length)))
+#define B90_ENCODER_FINISH_MAX 8
+
+typedef struct b90_decoder {
+  unsigned char carry[4]; /* private: digits of the unfinished group */
+  unsigned char carry_size;
+  unsigned char finished;
+} b90_decoder;
+
+B90_API void b90_decoder_init(b90_decoder* decoder);
+/* Decodes the next piece of text, writing the bytes of every group it completes. */
+B90_API b90_status b90_decoder_update(b90_decoder* decoder, const void* text, size_t size,
+                                      void* data, size_t capacity, size_t* written);
+/* Writes the bytes of the final partial group (0 to 3) and ends the stream. */
+B90_API b90_status b90_decoder_finish(b90_decoder* decoder, void* data, size_t capacity,
+                                      size_t* written);
+
+typedef struct b90_encoder {
+  size_t line_length; /* private */
+  size_t column;      /* private: characters on the unfinished line */
+  unsigned char carry[3];
+  unsigned char carry_size;
+  unsigned char finished;
+} b90_encoder;
+
+/* line_length as for b90_encode: 0 for one line without breaks. */
+B90_API void b90_encoder_init(b90_encoder* encoder, size_t line_length);
+/* Encodes the next piece of data, writing the characters of every group it completes and the
+ * LF after each full line. */
+B90_API b90_status b90_encoder_update(b90_encoder* encoder, const void* data, size_t size,
+                                      void* text, size_t capacity, size_t* written);
+/* Writes the final partial group and the LF that ends the last line, and ends the stream. */
+B90_API b90_status b90_encoder_finish(b90_encoder* encoder, void* text, size_t capacity,
+                                      size_t* written);
+
+/* ---- The check ----
+ * Is the text exactly what the encoder could have written, whitespace (space, tab, CR, LF)
+ * between characters aside? If not, the first fault: the one at the smallest offset. */
+typedef enum b90_fault {
+  B90_CANONICAL = 0,
+  B90_GROUP_OVERFLOW,       /* a group above 2^32 - 1; offset of its first character */
+  B90_LONE_CHARACTER,       /* a single digit at the end; its offset */
+  B90_FINAL_GROUP_OVERFLOW, /* a last group of k digits above k - 1 bytes; its first offset */
+  B90_NOT_WHITESPACE        /* a skipped byte that is not whitespace; its offset */
+} b90_fault;
+
+/* offset counts input bytes from 0, across every update of a stream; 0 when canonical. */
+typedef struct b90_check_result {
+  b90_fault fault;
+  uint64_t offset;
+} b90_check_result;
+
+/* Checks size bytes of text. B90_INVALID_ARGUMENT only for a null pointer. */
+B90_API b90_status b90_check(const void* text, size_t size, b90_check_result* result);
+
+/* A short English phrase for the fault, e.g. "group above 2^32 - 1"; "canonical" for none. */
+B90_API const char* b90_fault_message(b90_fault fault);
+
+typedef struct b90_checker {
+  uint64_t offset;      /* private: bytes seen */
+  uint64_t group_start; /* offset of the unfinished group's first digit */
+  uint64_t value;       /* of the unfinished group's digits so far */
+  uint64_t pending;     /* offset of a non-whitespace byte inside the unfinished group */
+  unsigned char digits; /* of the unfinished group */
+  unsigned char has_pending;
+  b90_check_result result;
+} b90_checker;
+
+B90_API void b90_checker_init(b90_checker* checker);
+/* Checks the next piece of text; after a fault it only counts. */
+B90_API void b90_checker_update(b90_checker* checker, const void* text, size_t size);
+/* The verdict on all the text given, the final group included; may be called again. */
+B90_API void b90_checker_finish(b90_checker* checker, b90_check_result* result);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* B90_H */

@@ -1,0 +1,51 @@
+// Decoding base-90 group encoded text back into bytes, chunk by chunk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "format/base90_format.hpp"
+
+namespace b90 {
+
+// A chunk holds at most this many bytes: the carry of an unfinished group, then new input.
+inline constexpr std::size_t CHUNK_TEXT_SIZE = 10000;
+// The bytes of one chunk; a full chunk of significant characters decodes to exactly this many.
+inline constexpr std::size_t CHUNK_DATA_SIZE = CHUNK_TEXT_SIZE / GROUP_CHARS * GROUP_BYTES;
+
+// The value of five significant characters, c[0] the least significant digit, modulo 2^32.
+std::uint32_t decode_group(const unsigned char* chars);
+
+// Decodes the `carry` characters (0 to 4) left when the input ends, padded with the digit 0.
+// Writes carry - 1 bytes (none for 0 or 1) to `output` and returns that count.
+std::size_t decode_final_group(const unsigned char* chars, std::size_t carry,
+                               unsigned char* output);
+
+// The two hot steps of a chunk. Every kernel gives the scalar one's results byte for byte; it
+// reads and writes only inside the ranges named here.
+struct decode_kernel {
+  const char* name;
+  bool (*is_supported)();  // by this CPU
+  // Moves the significant characters of bytes[begin, end) to bytes[begin, ...), in order, and
+  // returns the position after the last of them.
+  std::size_t (*compact)(unsigned char* bytes, std::size_t begin, std::size_t end);
+  // Decodes `groups` complete groups from chars[0, 5 * groups) into output[0, 4 * groups).
+  void (*decode_groups)(const unsigned char* chars, std::size_t groups, unsigned char* output);
+};
+
+// Every kernel in this build, whether this CPU runs it or not; the scalar reference first.
+std::span<const decode_kernel* const> all_decode_kernels();
+const decode_kernel& scalar_decode_kernel();
+// The fastest kernel this CPU supports, chosen on the first call.
+const decode_kernel& best_decode_kernel();
+
+// Decodes one chunk in place. `chunk` holds `carry` significant characters left over from the
+// previous chunk, then `read_count` new bytes. Drops the skipped bytes, writes the bytes of every
+// complete group to `output` and returns their count; the characters of an unfinished group
+// move to the front of `chunk` and `carry` becomes their count (0 to 4).
+// Requires carry + read_count <= CHUNK_TEXT_SIZE.
+std::size_t decode_chunk(const decode_kernel& kernel, unsigned char* chunk, std::size_t& carry,
+                         std::size_t read_count, unsigned char* output);
+
+}  // namespace b90

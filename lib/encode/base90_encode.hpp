@@ -1,0 +1,51 @@
+// Encoding bytes as base-90 group text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "format/base90_format.hpp"
+
+namespace b90 {
+
+// Writes the five characters of a group value, least significant digit first.
+void encode_group(std::uint32_t value, unsigned char* chars);
+
+// Writes the characters of the last `size` bytes (1 to 3): the size + 1 lowest digits of their
+// value. Returns that count; 0 for no bytes.
+std::size_t encode_final_group(const unsigned char* bytes, std::size_t size, unsigned char* chars);
+
+// The hot step of a chunk. Every kernel gives the scalar one's results byte for byte and
+// touches nothing outside the ranges named here.
+struct encode_kernel {
+  const char* name;
+  bool (*is_supported)();  // by this CPU
+  // Encodes bytes[0, 4 * groups) as chars[0, 5 * groups).
+  void (*encode_groups)(const unsigned char* bytes, std::size_t groups, unsigned char* chars);
+};
+
+// Every kernel in this build, whether this CPU runs it or not; the scalar reference first.
+std::span<const encode_kernel* const> all_encode_kernels();
+const encode_kernel& scalar_encode_kernel();
+// The fastest kernel this CPU supports, chosen on the first call.
+const encode_kernel& best_encode_kernel();
+
+// Where the text stands in its lines: characters per line (0: one unbroken line) and the
+// length of the unfinished one.
+struct line_layout {
+  std::size_t line_length;
+  std::size_t column;
+};
+
+// Copies `size` characters to `output`, ending a line after every line_length of them, and
+// returns the bytes written.
+std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout& lines,
+                       unsigned char* output);
+
+// Encodes `groups` complete groups of `bytes` into `output` in lines, and returns the bytes
+// written: 5 per group plus the line feeds among them.
+std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes,
+                         std::size_t groups, line_layout& lines, unsigned char* output);
+
+}  // namespace b90

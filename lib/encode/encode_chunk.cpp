@@ -1,0 +1,54 @@
+#include <algorithm>
+#include <cstring>
+
+#include "encode/base90_encode.hpp"
+
+namespace b90 {
+
+namespace {
+
+// Groups encoded at a time before their lines are laid out: a few lines' worth stays in the
+// first-level cache, and a multiple of every kernel's step leaves no scalar tail.
+constexpr std::size_t STAGE_GROUPS = 80;
+
+}  // namespace
+
+std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout& lines,
+                       unsigned char* output) {
+  if (lines.line_length == 0) {
+    std::memcpy(output, chars, size);
+    return size;
+  }
+  std::size_t written = 0;
+  while (size > 0) {
+    const std::size_t run = std::min(size, lines.line_length - lines.column);
+    std::memcpy(output + written, chars, run);
+    written += run;
+    chars += run;
+    size -= run;
+    lines.column += run;
+    if (lines.column == lines.line_length) {
+      output[written++] = '\n';
+      lines.column = 0;
+    }
+  }
+  return written;
+}
+
+std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes,
+                         std::size_t groups, line_layout& lines, unsigned char* output) {
+  if (lines.line_length == 0) {
+    kernel.encode_groups(bytes, groups, output);
+    return groups * GROUP_CHARS;
+  }
+  unsigned char staged_chars[STAGE_GROUPS * GROUP_CHARS];
+  std::size_t written = 0;
+  for (std::size_t g = 0; g < groups; g += STAGE_GROUPS) {
+    const std::size_t staged = std::min(STAGE_GROUPS, groups - g);
+    kernel.encode_groups(bytes + g * GROUP_BYTES, staged, staged_chars);
+    written += wrap_lines(staged_chars, staged * GROUP_CHARS, lines, output + written);
+  }
+  return written;
+}
+
+}  // namespace b90

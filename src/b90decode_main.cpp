@@ -1,7 +1,0 @@
-#include "decode/base90_decode.hpp"
-#include "filter_driver.hpp"
-
-int main(int argc, char** argv) {
-  return b90::run_filter(argc, argv, " [input.txt] > output.bin", b90::decode_stream,
-                         b90::input_kind::text);
-}

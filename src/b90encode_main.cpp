@@ -1,7 +1,0 @@
-#include "encode/base90_encode.hpp"
-#include "filter_driver.hpp"
-
-int main(int argc, char** argv) {
-  return b90::run_filter(argc, argv, " [input.bin] > output.txt", b90::encode_stream,
-                         b90::input_kind::binary);
-}

@@ -1,0 +1,327 @@
+// The C API: sizes, one shot against streaming for every kernel, room, and misuse.
+#include <b90.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api/api_with_kernel.hpp"
+#include "codec_calls.hpp"
+#include "every_kernel.hpp"
+#include "guarded_buffer.hpp"
+#include "random_text.hpp"
+#include "reference_encoder.hpp"
+
+namespace b90 {
+namespace {
+
+using testing::guarded_buffer;
+
+TEST(Sizes, EncodedSizeIsExactAndOverflowIsReported) {
+  const struct {
+    std::size_t data;
+    std::size_t line_length;
+    std::size_t text;
+  } cases[] = {
+      {0, 76, 0},
+      {1, 76, 3},
+      {3, 0, 4},
+      {4, 0, 5},
+      {4, 1, 10},
+      {60, 76, 76},
+      {61, 76, 79},
+      {8000, 76, 10132},
+      {SIZE_MAX, 0, SIZE_MAX},
+      {SIZE_MAX / 5 * 4, 1, SIZE_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.data << " bytes, lines of " << c.line_length);
+    EXPECT_EQ(b90_encoded_size(c.data, c.line_length), c.text);
+  }
+  for (std::size_t size = 0; size < 300; ++size) {
+    const std::string data = testing::random_bytes(size, 1);
+    for (const std::size_t line_length : {0u, 1u, 7u, 76u}) {
+      ASSERT_EQ(b90_encoded_size(size, line_length),
+                testing::encode_data(data, best_encode_kernel(), line_length).size());
+    }
+  }
+}
+
+TEST(Sizes, DecodedSizesBoundAndCountTheDigits) {
+  const struct {
+    std::string text;
+    std::size_t bytes;
+  } cases[] = {{"", 0}, {"!", 0}, {"!!", 1}, {"!!!!!", 4}, {"!! \n!!!\t!!!!", 7}, {" \x80{~\n", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(b90_decoded_size(c.text.data(), c.text.size()), c.bytes);
+    EXPECT_GE(b90_decoded_size_max(c.text.size()), c.bytes);
+    EXPECT_EQ(b90_decoded_size_max(c.text.size()),
+              b90_decoded_size(std::string(c.text.size(), '!').data(), c.text.size()));
+  }
+  static_assert(SIZE_MAX % 5 == 0 || SIZE_MAX % 5 == 3);
+  EXPECT_EQ(b90_decoded_size_max(SIZE_MAX), SIZE_MAX / 5 * 4 + (SIZE_MAX % 5 == 3 ? 2 : 0));
+  EXPECT_EQ(b90_decoded_size(nullptr, 0), 0u);
+}
+
+// Splits [0, size) into pieces of random sizes from 1 byte up, some of them long.
+std::vector<std::size_t> random_pieces(std::size_t size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::size_t> pieces;
+  while (size > 0) {
+    const std::size_t most = random() % 3 == 0 ? 20000 : 16;
+    const std::size_t piece = std::min<std::size_t>(1 + random() % most, size);
+    pieces.push_back(piece);
+    size -= piece;
+  }
+  return pieces;
+}
+
+std::string decode_pieces(const decode_kernel& kernel, const std::string& text,
+                          const std::vector<std::size_t>& pieces) {
+  b90_decoder decoder;
+  b90_decoder_init(&decoder);
+  std::string data;
+  std::size_t position = 0;
+  std::size_t written = 0;
+  for (const std::size_t piece : pieces) {
+    guarded_buffer room(B90_DECODER_UPDATE_MAX(piece));
+    EXPECT_EQ(api::decoder_update_with(kernel, &decoder, text.data() + position, piece, room.data(),
+                                       room.size(), &written),
+              B90_OK);
+    data.append(room.view().substr(0, written));
+    position += piece;
+  }
+  guarded_buffer room(B90_DECODER_FINISH_MAX);
+  EXPECT_EQ(b90_decoder_finish(&decoder, room.data(), room.size(), &written), B90_OK);
+  return data.append(room.view().substr(0, written));
+}
+
+std::string encode_pieces(const encode_kernel& kernel, const std::string& data,
+                          std::size_t line_length, const std::vector<std::size_t>& pieces) {
+  b90_encoder encoder;
+  b90_encoder_init(&encoder, line_length);
+  std::string text;
+  std::size_t position = 0;
+  std::size_t written = 0;
+  for (const std::size_t piece : pieces) {
+    guarded_buffer room(B90_ENCODER_UPDATE_MAX(piece, line_length));
+    EXPECT_EQ(api::encoder_update_with(kernel, &encoder, data.data() + position, piece, room.data(),
+                                       room.size(), &written),
+              B90_OK);
+    text.append(room.view().substr(0, written));
+    position += piece;
+  }
+  guarded_buffer room(B90_ENCODER_FINISH_MAX);
+  EXPECT_EQ(b90_encoder_finish(&encoder, room.data(), room.size(), &written), B90_OK);
+  return text.append(room.view().substr(0, written));
+}
+
+using DecodeApi = testing::EveryKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeApi, all_decode_kernels);
+
+TEST_P(DecodeApi, StreamingInRandomPiecesEqualsOneShot) {
+  for (std::uint32_t seed = 0; seed < 12; ++seed) {
+    const std::size_t size = seed < 6 ? seed * 3 : 1000 * seed * seed;
+    // Canonical text with random skipped bytes: a third of the bytes, then none, then all.
+    const std::string text =
+        seed % 3 == 2 ? testing::random_text(size, 0.3, seed)
+                      : testing::interleave(
+                            testing::reference_encode(testing::random_bytes(size, seed)), 1 + seed,
+                            testing::skipped_byte_values().substr(seed * 7 % 100, seed % 4));
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << text.size() << " bytes");
+    const guarded_buffer input(text);
+    guarded_buffer output(b90_decoded_size(input.data(), input.size()));
+    std::size_t written = 0;
+    ASSERT_EQ(api::decode_with(kernel(), input.data(), input.size(), output.data(), output.size(),
+                               &written),
+              B90_OK);
+    ASSERT_EQ(written, output.size());
+    EXPECT_EQ(decode_pieces(kernel(), text, random_pieces(text.size(), seed)), output.view());
+  }
+}
+
+using EncodeApi = testing::EveryEncodeKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeApi, all_encode_kernels);
+
+TEST_P(EncodeApi, StreamingInRandomPiecesEqualsOneShot) {
+  for (std::uint32_t seed = 0; seed < 12; ++seed) {
+    const std::size_t size = seed < 6 ? seed * 3 : 1000 * seed * seed;
+    const std::string data = testing::random_bytes(size, seed);
+    for (const std::size_t line_length : {0u, 1u, 76u, 997u}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << ", lines of " << line_length);
+      const guarded_buffer input(data);
+      guarded_buffer output(b90_encoded_size(size, line_length));
+      std::size_t written = 0;
+      ASSERT_EQ(api::encode_with(kernel(), input.data(), size, line_length, output.data(),
+                                 output.size(), &written),
+                B90_OK);
+      ASSERT_EQ(written, output.size());
+      EXPECT_EQ(encode_pieces(kernel(), data, line_length, random_pieces(size, seed)),
+                output.view());
+    }
+  }
+}
+
+// A call into `room` bytes: its status and what it wrote.
+struct outcome {
+  b90_status status;
+  std::string output;
+};
+using call = std::function<b90_status(unsigned char* room, std::size_t size, std::size_t* written)>;
+
+outcome call_with_room(const call& f, std::size_t room_size) {
+  guarded_buffer room(room_size);
+  std::fill(room.data(), room.data() + room_size, '#');
+  std::size_t written = 12345;
+  const b90_status status = f(room.data(), room_size, &written);
+  if (status != B90_OK) {
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(room.view(), std::string(room_size, '#')) << "a failed call wrote";
+    return {status, ""};
+  }
+  return {status, std::string(room.view().substr(0, written))};
+}
+
+// Exactly `needed` bytes of room succeed and fill them; one byte less fails and writes nothing.
+void expect_needs_exactly(const call& f, std::size_t needed) {
+  const outcome enough = call_with_room(f, needed);
+  EXPECT_EQ(enough.status, B90_OK);
+  EXPECT_EQ(enough.output.size(), needed);
+  if (needed > 0) {
+    EXPECT_EQ(call_with_room(f, needed - 1).status, B90_OUTPUT_TOO_SMALL);
+  }
+}
+
+TEST(Room, OneShotCallsNeedExactlyTheirSizes) {
+  for (const std::size_t size : {0u, 1u, 2u, 3u, 4u, 5u, 75u, 76u, 77u, 12345u}) {
+    const std::string data = testing::random_bytes(size, 3);
+    for (const std::size_t line_length : {0u, 1u, 76u}) {
+      SCOPED_TRACE(::testing::Message() << size << " bytes, lines of " << line_length);
+      const std::size_t text_size = b90_encoded_size(size, line_length);
+      expect_needs_exactly(
+          [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
+            return b90_encode(data.data(), size, line_length, room, capacity, written);
+          },
+          text_size);
+      // With skipped bytes the exact size is below the bound, so the digits are counted.
+      const std::string text = testing::encode_data(data, best_encode_kernel(), line_length);
+      expect_needs_exactly(
+          [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
+            return b90_decode(text.data(), text.size(), room, capacity, written);
+          },
+          size);
+    }
+  }
+}
+
+TEST(Room, StreamingCallsThatFailLeaveTheirStateForARetry) {
+  const std::string data = testing::random_bytes(103, 4);
+  const std::string text = testing::interleave(testing::reference_encode(data), 7, "\n ");
+  b90_encoder encoder;
+  b90_encoder_init(&encoder, 10);
+  b90_decoder decoder;
+  b90_decoder_init(&decoder);
+  std::string encoded;
+  std::string decoded;
+  // Odd pieces, so that every update starts behind a carry; each first tried one byte short.
+  for (std::size_t position = 0; position < data.size(); position += 13) {
+    const std::size_t piece = std::min<std::size_t>(13, data.size() - position);
+    const call update = [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
+      return b90_encoder_update(&encoder, data.data() + position, piece, room, capacity, written);
+    };
+    // The characters of the complete groups so far and a line feed after every ten.
+    const std::size_t chars = (position + piece) / GROUP_BYTES * GROUP_CHARS;
+    const std::size_t needed = chars + chars / 10 - encoded.size();
+    if (needed > 0) {
+      ASSERT_EQ(call_with_room(update, needed - 1).status, B90_OUTPUT_TOO_SMALL);
+    }
+    encoded += call_with_room(update, needed).output;
+  }
+  for (std::size_t position = 0; position < text.size(); position += 13) {
+    const std::size_t piece = std::min<std::size_t>(13, text.size() - position);
+    const call update = [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
+      return b90_decoder_update(&decoder, text.data() + position, piece, room, capacity, written);
+    };
+    b90_decoder copy = decoder;
+    const std::size_t needed = call_with_room(update, B90_DECODER_UPDATE_MAX(piece)).output.size();
+    decoder = copy;
+    if (needed > 0) {
+      ASSERT_EQ(call_with_room(update, needed - 1).status, B90_OUTPUT_TOO_SMALL);
+    }
+    decoded += call_with_room(update, needed).output;
+  }
+  const call encoder_finish = [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
+    return b90_encoder_finish(&encoder, room, capacity, written);
+  };
+  const call decoder_finish = [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
+    return b90_decoder_finish(&decoder, room, capacity, written);
+  };
+  const std::string full_text = testing::encode_data(data, best_encode_kernel(), 10);
+  ASSERT_EQ(call_with_room(encoder_finish, full_text.size() - encoded.size() - 1).status,
+            B90_OUTPUT_TOO_SMALL);
+  encoded += call_with_room(encoder_finish, full_text.size() - encoded.size()).output;
+  ASSERT_EQ(call_with_room(decoder_finish, data.size() - decoded.size() - 1).status,
+            B90_OUTPUT_TOO_SMALL);
+  decoded += call_with_room(decoder_finish, data.size() - decoded.size()).output;
+  EXPECT_EQ(encoded, full_text);
+  EXPECT_EQ(decoded, data);
+}
+
+TEST(Misuse, NullPointersSizesTooLargeAndFinishedStreams) {
+  unsigned char room[16];
+  std::size_t written = 0;
+  b90_check_result result;
+  b90_decoder decoder;
+  b90_decoder_init(&decoder);
+  b90_encoder encoder;
+  b90_encoder_init(&encoder, 76);
+  const struct {
+    const char* call;
+    b90_status status;
+    b90_status expected;
+  } cases[] = {
+      {"encode, null data", b90_encode(nullptr, 1, 0, room, 16, &written), B90_INVALID_ARGUMENT},
+      {"encode, null text", b90_encode("a", 1, 0, nullptr, 16, &written), B90_INVALID_ARGUMENT},
+      {"encode, null count", b90_encode("a", 1, 0, room, 16, nullptr), B90_INVALID_ARGUMENT},
+      {"encode, nothing", b90_encode(nullptr, 0, 0, nullptr, 0, &written), B90_OK},
+      {"encode, size too large", b90_encode("a", SIZE_MAX, 1, room, 16, &written),
+       B90_INVALID_ARGUMENT},
+      {"decode, null text", b90_decode(nullptr, 1, room, 16, &written), B90_INVALID_ARGUMENT},
+      {"decode, nothing", b90_decode(nullptr, 0, nullptr, 0, &written), B90_OK},
+      {"check, null result", b90_check("a", 1, nullptr), B90_INVALID_ARGUMENT},
+      {"check, null text", b90_check(nullptr, 1, &result), B90_INVALID_ARGUMENT},
+      {"decoder, null", b90_decoder_update(nullptr, "a", 1, room, 16, &written),
+       B90_INVALID_ARGUMENT},
+      {"encoder, size too large", b90_encoder_update(&encoder, "a", SIZE_MAX, room, 16, &written),
+       B90_INVALID_ARGUMENT},
+      {"decoder finish", b90_decoder_finish(&decoder, room, 16, &written), B90_OK},
+      {"decoder update after finish", b90_decoder_update(&decoder, "a", 1, room, 16, &written),
+       B90_FINISHED},
+      {"decoder finish again", b90_decoder_finish(&decoder, room, 16, &written), B90_FINISHED},
+      {"encoder finish", b90_encoder_finish(&encoder, room, 16, &written), B90_OK},
+      {"encoder update after finish", b90_encoder_update(&encoder, "a", 1, room, 16, &written),
+       B90_FINISHED},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.status, c.expected) << c.call << ": " << b90_status_message(c.status);
+  }
+}
+
+TEST(Messages, EveryStatusHasItsOwnSentence) {
+  const std::string ok = b90_status_message(B90_OK);
+  const std::string small = b90_status_message(B90_OUTPUT_TOO_SMALL);
+  const std::string invalid = b90_status_message(B90_INVALID_ARGUMENT);
+  const std::string finished = b90_status_message(B90_FINISHED);
+  const std::string unknown = b90_status_message(static_cast<b90_status>(99));
+  EXPECT_EQ((std::set<std::string>{ok, small, invalid, finished, unknown}).size(), 5u);
+  EXPECT_STREQ(b90_version(), B90_VERSION_STRING);
+}
+
+}  // namespace
+}  // namespace b90

@@ -1,0 +1,125 @@
+// The check: which texts are exactly what the encoder writes, and where the first fault is.
+#include <b90.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec_calls.hpp"
+#include "random_text.hpp"
+#include "reference_encoder.hpp"
+
+namespace b90 {
+namespace {
+
+b90_check_result check(const std::string& text) {
+  b90_check_result result{};
+  EXPECT_EQ(b90_check(text.data(), text.size(), &result), B90_OK);
+  return result;
+}
+
+b90_check_result check_in_pieces(const std::string& text, std::size_t piece) {
+  b90_checker checker;
+  b90_checker_init(&checker);
+  for (std::size_t i = 0; i < text.size(); i += piece) {
+    b90_checker_update(&checker, text.data() + i, std::min(piece, text.size() - i));
+  }
+  b90_check_result result{};
+  b90_checker_finish(&checker, &result);
+  return result;
+}
+
+TEST(Check, FindsTheFirstFaultAndItsOffset) {
+  // 2000 canonical groups: the next character starts at offset 10000.
+  const std::string chunk = testing::reference_encode(testing::random_bytes(8000, 5));
+  const struct {
+    std::string text;
+    b90_fault fault;
+    std::uint64_t offset;
+  } cases[] = {
+      {"", B90_CANONICAL, 0},
+      {"Iu-V#VD$", B90_CANONICAL, 0},
+      {" Iu-V#\r\n\tVD$\n", B90_CANONICAL, 0},
+      {"loUJb", B90_CANONICAL, 0},       // 2^32 - 1
+      {"moUJb", B90_GROUP_OVERFLOW, 0},  // 2^32
+      {"!!!!! \n zzzzz", B90_GROUP_OVERFLOW, 8},
+      {chunk + "zzzzz", B90_GROUP_OVERFLOW, 10000},
+      {"!", B90_LONE_CHARACTER, 0},
+      {"!!!!!\n!", B90_LONE_CHARACTER, 6},
+      {chunk + "!", B90_LONE_CHARACTER, 10000},
+      {"z!", B90_CANONICAL, 0},  // 89, one byte
+      {"zz", B90_FINAL_GROUP_OVERFLOW, 0},
+      {"N8\"8", B90_CANONICAL, 0},  // FF FF FF
+      {"O8\"8", B90_FINAL_GROUP_OVERFLOW, 0},
+      {"!!!!!!!!z", B90_FINAL_GROUP_OVERFLOW, 5},  // in the last group
+      {std::string("Iu-V#\0", 6), B90_NOT_WHITESPACE, 5},
+      {"~", B90_NOT_WHITESPACE, 0},
+      {"Iu-V#\vVD$", B90_NOT_WHITESPACE, 5},
+      {"Iu\x80-V#", B90_NOT_WHITESPACE, 2},  // inside a group that is sound
+      {chunk + "{", B90_NOT_WHITESPACE, 10000},
+      {"zz~zzz", B90_GROUP_OVERFLOW, 0},  // the group starts before the stray byte
+      {"!!~", B90_NOT_WHITESPACE, 2},
+      {"z~", B90_LONE_CHARACTER, 0},
+      {"zz}", B90_FINAL_GROUP_OVERFLOW, 0},
+      {"~zzzzz!", B90_NOT_WHITESPACE, 0},  // the first fault only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.size() < 40 ? c.text : "a chunk and " + c.text.substr(10000));
+    for (const b90_check_result& result :
+         {check(c.text), check_in_pieces(c.text, 1), check_in_pieces(c.text, 3)}) {
+      EXPECT_EQ(result.fault, c.fault);
+      EXPECT_EQ(result.offset, c.offset);
+    }
+    // The decoder stays forgiving: every text decodes.
+    std::size_t written = 0;
+    std::string data(b90_decoded_size_max(c.text.size()), '\0');
+    EXPECT_EQ(b90_decode(c.text.data(), c.text.size(), data.data(), data.size(), &written), B90_OK);
+  }
+}
+
+TEST(Check, PassesTheEncodersTextAndFindsEverySingleChangeThatBreaksIt) {
+  const std::string data = testing::random_bytes(402, 6);
+  for (const std::size_t line_length : {0u, 76u, 7u}) {
+    SCOPED_TRACE(line_length);
+    const std::string text = testing::encode_data(data, best_encode_kernel(), line_length);
+    ASSERT_EQ(check(text).fault, B90_CANONICAL);
+    std::size_t digits = 0;
+    std::size_t group_start = 0;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+      std::string changed = text;
+      if (!is_significant(static_cast<unsigned char>(text[p]))) {
+        // A line feed turned into a stray byte: the digits still stand, so it is the fault.
+        changed[p] = '~';
+        const b90_check_result result = check(changed);
+        ASSERT_EQ(result.fault, B90_NOT_WHITESPACE);
+        ASSERT_EQ(result.offset, p);
+        continue;
+      }
+      const std::size_t digit = digits++;
+      if (digit % GROUP_CHARS == 0) {
+        group_start = p;
+      }
+      // Raising a digit breaks the text only through its group, found at the group's start.
+      for (const char raised : {'z', 'S', '#'}) {
+        changed[p] = raised;
+        const b90_check_result result = check(changed);
+        if (result.fault != B90_CANONICAL) {
+          const bool last_group = digit >= data.size() / GROUP_BYTES * GROUP_CHARS;
+          ASSERT_EQ(result.fault, last_group ? B90_FINAL_GROUP_OVERFLOW : B90_GROUP_OVERFLOW)
+              << "at " << p;
+          ASSERT_EQ(result.offset, group_start) << "at " << p;
+        }
+      }
+      // A digit turned into a stray byte: a fault at it, or one that starts before it.
+      changed[p] = '|';
+      const b90_check_result result = check(changed);
+      ASSERT_NE(result.fault, B90_CANONICAL);
+      ASSERT_LE(result.offset, p);
+      if (result.fault == B90_NOT_WHITESPACE) {
+        ASSERT_EQ(result.offset, p);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace b90

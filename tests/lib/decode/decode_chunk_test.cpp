@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec_calls.hpp"
+#include "decode/base90_decode.hpp"
+#include "every_kernel.hpp"
+#include "random_text.hpp"
+#include "reference_encoder.hpp"
+
+namespace b90 {
+namespace {
+
+using testing::decode_in_reads;
+using testing::decode_text;
+using testing::interleave;
+using testing::random_bytes;
+using testing::reference_encode;
+using testing::skipped_byte_values;
+
+using DecodeStream = testing::EveryKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeStream, all_decode_kernels);
+
+TEST_P(DecodeStream, EmptyAndAllSkippedInputDecodeToNothing) {
+  EXPECT_EQ(decode_text("", kernel()), "");
+  EXPECT_EQ(decode_text(skipped_byte_values(), kernel()), "");
+  EXPECT_EQ(decode_text(std::string(3 * CHUNK_TEXT_SIZE, '\n'), kernel()), "");
+}
+
+TEST_P(DecodeStream, OutputLengthAtChunkSizes) {
+  // n significant characters decode to 4 * (n / 5) bytes, plus n % 5 - 1 for a final group.
+  const struct {
+    std::size_t chars;
+    std::size_t bytes;
+  } cases[] = {{9, 7}, {9999, 7999}, {10000, 8000}, {10001, 8000}, {10002, 8001}, {20000, 16000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chars);
+    const std::string text(c.chars, 'z');
+    EXPECT_EQ(decode_text(text, kernel()).size(), c.bytes);
+    EXPECT_EQ(decode_in_reads(text, kernel(), CHUNK_TEXT_SIZE).size(), c.bytes);
+  }
+}
+
+TEST_P(DecodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
+  const std::string data = random_bytes(30011, 1);
+  const std::string text = interleave(reference_encode(data), 3, "\r\n");
+  for (std::size_t read_size : {1u, 7u, 4999u, 10000u, 65536u}) {
+    SCOPED_TRACE(read_size);
+    EXPECT_EQ(decode_text(text, kernel(), read_size), data);
+    EXPECT_EQ(decode_in_reads(text, kernel(), read_size), data);
+  }
+}
+
+TEST_P(DecodeStream, EverySkippedByteIsIgnoredInsideAGroupAndAtAChunkBoundary) {
+  const std::string data = random_bytes(8004, 2);
+  const std::string text = reference_encode(data);  // 10005 characters
+  for (const char skipped : skipped_byte_values()) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(skipped)));
+    // Inside the first group, and as the last byte of the first chunk so that the group that
+    // straddles the boundary loses a character to it.
+    std::string inside = text;
+    inside.insert(2, 1, skipped);
+    std::string at_boundary = text;
+    at_boundary.insert(CHUNK_TEXT_SIZE - 1, 1, skipped);
+    const std::string runs = interleave(text, 1, std::string(3, skipped));
+    EXPECT_EQ(decode_text(inside, kernel()), data);
+    EXPECT_EQ(decode_text(at_boundary, kernel()), data);
+    EXPECT_EQ(decode_in_reads(runs, kernel(), 4999), data);
+  }
+}
+
+TEST_P(DecodeStream, RoundTripsRandomData) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 0; size <= 64; ++size) {
+    sizes.push_back(size);
+  }
+  sizes.insert(sizes.end(), {7999, 8000, 8001, 1 << 20});
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string data = random_bytes(size, static_cast<std::uint32_t>(size));
+    EXPECT_EQ(decode_text(reference_encode(data), kernel()), data);
+  }
+}
+
+}  // namespace
+}  // namespace b90

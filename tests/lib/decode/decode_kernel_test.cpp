@@ -1,0 +1,138 @@
+// Every kernel against the scalar reference, on buffers exactly as large as the data so that
+// AddressSanitizer catches any access outside them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decode/base90_decode.hpp"
+#include "every_kernel.hpp"
+#include "random_text.hpp"
+
+namespace b90 {
+namespace {
+
+using testing::random_text;
+using testing::skipped_byte_values;
+
+using Kernel = testing::EveryKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(Kernel, all_decode_kernels);
+
+// The significant characters of bytes[begin, end), as `kernel` compacts them in place.
+std::string compacted(const decode_kernel& kernel, const std::string& text, std::size_t begin) {
+  auto bytes = std::make_unique<unsigned char[]>(text.size());
+  std::copy(text.begin(), text.end(), bytes.get());
+  const std::size_t end = kernel.compact(bytes.get(), begin, text.size());
+  EXPECT_EQ(std::string(bytes.get(), bytes.get() + begin), text.substr(0, begin))
+      << "bytes before begin changed";
+  return std::string(bytes.get(), bytes.get() + end);
+}
+
+std::string decoded_groups(const decode_kernel& kernel, const std::string& chars) {
+  const std::size_t groups = chars.size() / GROUP_CHARS;
+  auto in = std::make_unique<unsigned char[]>(groups * GROUP_CHARS);
+  auto out = std::make_unique<unsigned char[]>(groups * GROUP_BYTES);
+  std::copy(chars.begin(), chars.begin() + static_cast<long>(groups * GROUP_CHARS), in.get());
+  kernel.decode_groups(in.get(), groups, out.get());
+  return std::string(out.get(), out.get() + groups * GROUP_BYTES);
+}
+
+TEST_P(Kernel, DecodesTheGroupTable) {
+  const std::string chars = {33, 33, 33,  33,  33, 34, 33, 33,  33,  33,  33,  34, 33,
+                             33, 33, 108, 111, 85, 74, 98, 122, 122, 122, 122, 122};
+  const std::string bytes = {0, 0, 0,      0,      1,      0,      0,      0,      0x5A,   0,
+                             0, 0, '\xFF', '\xFF', '\xFF', '\xFF', '\x9F', '\x9F', '\xF5', 0x5F};
+  // Repeated so that the vector steps, not only the scalar tail, see every row.
+  std::string many_chars;
+  std::string many_bytes;
+  for (int i = 0; i < 7; ++i) {
+    many_chars += chars;
+    many_bytes += bytes;
+  }
+  EXPECT_EQ(decoded_groups(kernel(), many_chars), many_bytes);
+}
+
+TEST_P(Kernel, DecodesGroupsAboveThirtyTwoBitsLikeScalar) {
+  // High digits only: almost every value exceeds 2^32 - 1 and wraps.
+  std::string chars = random_text(5 * 997, 0, 5);
+  for (std::size_t i = 4; i < chars.size(); i += 5) {
+    chars[i] = static_cast<char>('z' - i % 30);
+  }
+  EXPECT_EQ(decoded_groups(kernel(), chars), decoded_groups(scalar_decode_kernel(), chars));
+}
+
+TEST_P(Kernel, EveryLengthAtEveryAlignmentMatchesScalar) {
+  const std::string text = random_text(200 + 32, 0.2, 6);
+  const std::string chars = random_text(200 + 32, 0, 7);
+  for (std::size_t begin = 0; begin < 32; ++begin) {
+    for (std::size_t length = 0; length <= 200; ++length) {
+      SCOPED_TRACE(::testing::Message() << "begin " << begin << ", length " << length);
+      const std::string piece = text.substr(0, begin + length);
+      ASSERT_EQ(compacted(kernel(), piece, begin), compacted(scalar_decode_kernel(), piece, begin));
+      const std::string groups = chars.substr(begin, length);
+      ASSERT_EQ(decoded_groups(kernel(), groups), decoded_groups(scalar_decode_kernel(), groups));
+    }
+  }
+}
+
+TEST_P(Kernel, EverySkippedByteAtEveryPositionOfABlock) {
+  const std::string digits = random_text(96, 0, 8);
+  for (const char skipped : skipped_byte_values()) {
+    for (std::size_t position = 0; position < 32; ++position) {
+      // In the first block, and in the third behind a fully significant second block.
+      std::string text = digits;
+      text[position] = skipped;
+      text[64 + (position * 7) % 32] = skipped;
+      const std::string expected = compacted(scalar_decode_kernel(), text, 0);
+      ASSERT_EQ(expected.size(), 94u);
+      ASSERT_EQ(compacted(kernel(), text, 0), expected)
+          << "byte " << static_cast<int>(static_cast<unsigned char>(skipped)) << " at " << position;
+    }
+  }
+}
+
+TEST_P(Kernel, RandomTextMatchesScalar) {
+  for (const double share : {0.0, 0.01, 0.1, 0.34, 0.5, 0.9, 1.0}) {
+    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+      SCOPED_TRACE(::testing::Message() << "share " << share << ", seed " << seed);
+      // Start behind a carry of up to four characters, as a later chunk does.
+      std::size_t carry = seed % 5;
+      const std::string text =
+          random_text(carry, 0, seed) + random_text(CHUNK_TEXT_SIZE - seed - carry, share, seed);
+      std::vector<unsigned char> chunk(text.begin(), text.end());
+      std::vector<unsigned char> reference = chunk;
+      std::vector<unsigned char> output(CHUNK_DATA_SIZE);
+      std::vector<unsigned char> reference_output(CHUNK_DATA_SIZE);
+      std::size_t reference_carry = carry;
+      const std::size_t size =
+          decode_chunk(kernel(), chunk.data(), carry, text.size() - carry, output.data());
+      const std::size_t reference_size =
+          decode_chunk(scalar_decode_kernel(), reference.data(), reference_carry,
+                       text.size() - reference_carry, reference_output.data());
+      ASSERT_EQ(size, reference_size);
+      ASSERT_EQ(carry, reference_carry);
+      ASSERT_TRUE(std::equal(output.begin(), output.begin() + static_cast<long>(size),
+                             reference_output.begin()));
+      ASSERT_TRUE(
+          std::equal(chunk.begin(), chunk.begin() + static_cast<long>(carry), reference.begin()));
+    }
+  }
+}
+
+TEST(KernelChoice, TheBestKernelIsSupportedAndScalarComesFirst) {
+  EXPECT_TRUE(best_decode_kernel().is_supported());
+  ASSERT_FALSE(all_decode_kernels().empty());
+  EXPECT_EQ(all_decode_kernels().front(), &scalar_decode_kernel());
+  // The chosen kernel is the last supported one in the list.
+  const decode_kernel* last_supported = nullptr;
+  for (const decode_kernel* kernel : all_decode_kernels()) {
+    if (kernel->is_supported()) {
+      last_supported = kernel;
+    }
+  }
+  EXPECT_EQ(&best_decode_kernel(), last_supported);
+}
+
+}  // namespace
+}  // namespace b90

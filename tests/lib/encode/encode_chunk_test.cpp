@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec_calls.hpp"
+#include "encode/base90_encode.hpp"
+#include "every_kernel.hpp"
+#include "random_text.hpp"
+#include "reference_encoder.hpp"
+
+namespace b90 {
+namespace {
+
+using testing::encode_data;
+using testing::random_bytes;
+using testing::reference_encode;
+
+// `text` in lines of 76 characters, each ended by a line feed.
+std::string in_lines(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); i += testing::ENCODER_LINE_LENGTH) {
+    lines += text.substr(i, testing::ENCODER_LINE_LENGTH) + '\n';
+  }
+  return lines;
+}
+
+std::string without_line_ends(std::string text) {
+  std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+  return text;
+}
+
+TEST(EncodeGroup, WritesTheDigitsOfCompleteAndFinalGroups) {
+  const struct {
+    std::vector<unsigned char> bytes;
+    std::string chars;
+  } cases[] = {
+      {{0x00, 0x00, 0x00, 0x00}, "!!!!!"},
+      {{0x01, 0x00, 0x00, 0x00}, "\"!!!!"},
+      {{0x5A, 0x00, 0x00, 0x00}, "!\"!!!"},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, "loUJb"},
+      {{}, ""},
+      {{0x00}, "!!"},
+      {{0xB5}, "\"#"},
+      {{0xA1, 0x5F}, "\"#$"},
+      {{0x41, 0xDE, 0x2C}, "\"#$%"},
+      {{0xFF, 0xFF, 0xFF}, "N8\"8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chars);
+    unsigned char chars[GROUP_CHARS] = {};
+    std::size_t size = GROUP_CHARS;
+    if (c.bytes.size() == GROUP_BYTES) {
+      encode_group(load_group_value(c.bytes.data()), chars);
+    } else {
+      size = encode_final_group(c.bytes.data(), c.bytes.size(), chars);
+    }
+    EXPECT_EQ(std::string(chars, chars + size), c.chars);
+  }
+}
+
+using EncodeStream = testing::EveryEncodeKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeStream, all_encode_kernels);
+
+TEST_P(EncodeStream, WritesCanonicalTextInLinesOfSeventySix) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 0; size <= 200; ++size) {
+    sizes.push_back(size);
+  }
+  // Around a chunk, and data whose text ends exactly at a line end (304 bytes, five lines).
+  sizes.insert(sizes.end(), {304, 7999, 8000, 8001, 16000, 304 * 27});
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string data = random_bytes(size, static_cast<std::uint32_t>(size));
+    EXPECT_EQ(encode_data(data, kernel()), in_lines(reference_encode(data)));
+  }
+}
+
+TEST_P(EncodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
+  const std::string data = random_bytes(20003, 9);
+  const std::string expected = encode_data(data, kernel());
+  for (const std::size_t read_size : {1u, 3u, 7u, 4999u}) {
+    SCOPED_TRACE(read_size);
+    EXPECT_EQ(encode_data(data, kernel(), testing::ENCODER_LINE_LENGTH, read_size), expected);
+  }
+}
+
+TEST_P(EncodeStream, RoundTripsThroughTheDecoder) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 0; size <= 64; ++size) {
+    sizes.push_back(size);
+  }
+  sizes.insert(sizes.end(), {7997, 7999, 8000, 8001, 8003, 9999, 10000, 10001, 3 << 20});
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string data = random_bytes(size, static_cast<std::uint32_t>(size) + 1);
+    EXPECT_EQ(testing::decode_text(encode_data(data, kernel()), best_decode_kernel()), data);
+  }
+}
+
+TEST_P(EncodeStream, ReencodesDecodedCanonicalTextModuloLineBreaks) {
+  const std::string canonical = reference_encode(random_bytes(12345, 10));
+  const std::string wrapped = testing::interleave(canonical, 13, "\r\n");
+  const std::string decoded = testing::decode_text(wrapped, best_decode_kernel());
+  EXPECT_EQ(without_line_ends(encode_data(decoded, kernel())), canonical);
+}
+
+}  // namespace
+}  // namespace b90

@@ -1,0 +1,71 @@
+// Every encode kernel against the scalar reference, on buffers exactly as large as the data so
+// that AddressSanitizer catches any access outside them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "encode/base90_encode.hpp"
+#include "every_kernel.hpp"
+#include "random_text.hpp"
+
+namespace b90 {
+namespace {
+
+using EncodeKernel = testing::EveryEncodeKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeKernel, all_encode_kernels);
+
+std::string encoded_groups(const encode_kernel& kernel, const std::string& data) {
+  const std::size_t groups = data.size() / GROUP_BYTES;
+  auto bytes = std::make_unique<unsigned char[]>(groups * GROUP_BYTES);
+  auto chars = std::make_unique<unsigned char[]>(groups * GROUP_CHARS);
+  std::copy(data.begin(), data.begin() + static_cast<long>(groups * GROUP_BYTES), bytes.get());
+  kernel.encode_groups(bytes.get(), groups, chars.get());
+  return std::string(chars.get(), chars.get() + groups * GROUP_CHARS);
+}
+
+std::string as_bytes(const std::vector<std::uint32_t>& values) {
+  std::string data(values.size() * GROUP_BYTES, '\0');
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    store_group_value(values[i], reinterpret_cast<unsigned char*>(data.data()) + i * GROUP_BYTES);
+  }
+  return data;
+}
+
+TEST_P(EncodeKernel, ValuesAtEveryDigitBoundaryMatchScalar) {
+  // Around the multiples of 90^4 and of 90^2 where the upper digits carry, and the extremes.
+  std::vector<std::uint32_t> values = {
+      0, 1, 89, 90, 8099, 8100, 728999, 729000, 65609999, 65610000, 4294967294u, 4294967295u};
+  for (std::uint64_t k = 1; k * 65610000 < (1ull << 32); ++k) {
+    values.push_back(static_cast<std::uint32_t>(k * 65610000 - 1));
+    values.push_back(static_cast<std::uint32_t>(k * 65610000));
+  }
+  for (std::uint64_t k = 1; k * 8100 < (1ull << 32); k += 4099) {
+    for (const std::uint64_t v : {k * 8100 - 1, k * 8100, k * 8100 + 89, k * 8100 + 90}) {
+      values.push_back(static_cast<std::uint32_t>(v));
+    }
+  }
+  const std::string data = as_bytes(values);
+  EXPECT_EQ(encoded_groups(kernel(), data), encoded_groups(scalar_encode_kernel(), data));
+}
+
+TEST_P(EncodeKernel, EveryGroupCountAtEveryAlignmentMatchesScalar) {
+  const std::string data = testing::random_bytes(100 * GROUP_BYTES + 32, 13);
+  for (std::size_t begin = 0; begin < 32; ++begin) {
+    for (std::size_t groups = 0; groups <= 100; ++groups) {
+      SCOPED_TRACE(::testing::Message() << "begin " << begin << ", groups " << groups);
+      const std::string piece = data.substr(begin, groups * GROUP_BYTES);
+      ASSERT_EQ(encoded_groups(kernel(), piece), encoded_groups(scalar_encode_kernel(), piece));
+    }
+  }
+}
+
+TEST_P(EncodeKernel, RandomValuesMatchScalar) {
+  const std::string data = testing::random_bytes(8000 * 64, 14);
+  EXPECT_EQ(encoded_groups(kernel(), data), encoded_groups(scalar_encode_kernel(), data));
+}
+
+}  // namespace
+}  // namespace b90

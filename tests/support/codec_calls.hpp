@@ -1,0 +1,36 @@
+// The codec driven the way a caller of the library drives it, with the kernel named: whole or
+// in pieces, through the streaming calls or chunk by chunk.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "decode/base90_decode.hpp"
+#include "encode/base90_encode.hpp"
+
+namespace b90::testing {
+
+// b90encode's line length.
+inline constexpr std::size_t ENCODER_LINE_LENGTH = 76;
+
+// Decodes `text` with a streaming decoder, in pieces of `piece` bytes (0: in one update).
+std::string decode_text(std::string_view text, const decode_kernel& kernel = best_decode_kernel(),
+                        std::size_t piece = 0);
+
+// Encodes `data` with a streaming encoder, in pieces of `piece` bytes (0: in one update).
+std::string encode_data(std::string_view data, const encode_kernel& kernel = best_encode_kernel(),
+                        std::size_t line_length = ENCODER_LINE_LENGTH, std::size_t piece = 0);
+
+// Drives decode_chunk directly with reads of the sizes in `read_sizes`, taken in turn and
+// again from the first, each cut to the room left in the chunk.
+std::string decode_in_reads(std::string_view text, const decode_kernel& kernel,
+                            std::span<const std::size_t> read_sizes);
+
+inline std::string decode_in_reads(std::string_view text, const decode_kernel& kernel,
+                                   std::size_t read_size) {
+  return decode_in_reads(text, kernel, std::span(&read_size, 1));
+}
+
+}  // namespace b90::testing

@@ -1,0 +1,79 @@
+#include "guarded_buffer.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace b90::testing {
+
+namespace {
+
+std::size_t page_size() {
+#ifdef _WIN32
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+#else
+  return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+unsigned char* map_pages(std::size_t size) {
+#ifdef _WIN32
+  void* pages = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#else
+  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) {
+    pages = nullptr;
+  }
+#endif
+  if (pages == nullptr) {
+    std::abort();
+  }
+  return static_cast<unsigned char*>(pages);
+}
+
+void forbid(unsigned char* page, std::size_t size) {
+#ifdef _WIN32
+  DWORD old;
+  const bool done = VirtualProtect(page, size, PAGE_NOACCESS, &old) != 0;
+#else
+  const bool done = mprotect(page, size, PROT_NONE) == 0;
+#endif
+  if (!done) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+guarded_buffer::guarded_buffer(std::size_t size) : size_(size) {
+  const std::size_t page = page_size();
+  const std::size_t usable = (size + page - 1) / page * page;
+  mapping_size_ = usable + page;
+  mapping_ = map_pages(mapping_size_);
+  forbid(mapping_ + usable, page);
+  data_ = mapping_ + usable - size;
+}
+
+guarded_buffer::guarded_buffer(std::string_view contents) : guarded_buffer(contents.size()) {
+  if (!contents.empty()) {
+    std::memcpy(data_, contents.data(), contents.size());
+  }
+}
+
+guarded_buffer::~guarded_buffer() {
+#ifdef _WIN32
+  VirtualFree(mapping_, 0, MEM_RELEASE);
+#else
+  munmap(mapping_, mapping_size_);
+#endif
+}
+
+}  // namespace b90::testing

@@ -1,0 +1,30 @@
+// A buffer whose last byte sits flush against an inaccessible page, so that reading or writing
+// one byte past it faults in every build, with or without a sanitizer, under emulation too.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace b90::testing {
+
+class guarded_buffer {
+ public:
+  explicit guarded_buffer(std::size_t size);
+  explicit guarded_buffer(std::string_view contents);
+  ~guarded_buffer();
+  guarded_buffer(const guarded_buffer&) = delete;
+  guarded_buffer& operator=(const guarded_buffer&) = delete;
+
+  unsigned char* data() { return data_; }
+  const unsigned char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {reinterpret_cast<const char*>(data_), size_}; }
+
+ private:
+  unsigned char* mapping_;
+  std::size_t mapping_size_;
+  unsigned char* data_;
+  std::size_t size_;
+};
+
+}  // namespace b90::testing
