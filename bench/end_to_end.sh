@@ -73,7 +73,7 @@ echo "base64 -d vs b90decode, to /dev/null:        $(ratio "${times[4,null]}" "$
 echo "b90encode vs b90decode, to /dev/null:        $(ratio "${times[5,null]}" "${times[0,null]}")"
 
 echo
-echo "In-memory chunk decode, kernel against scalar on this machine:"
+echo "In-memory chunks, kernel against scalar on this machine:"
 "$fast/bench/kernel_speedup"
 if command -v qemu-aarch64 >/dev/null && command -v aarch64-linux-gnu-g++ >/dev/null; then
   cmake --workflow --preset bench-aarch64 >/dev/null

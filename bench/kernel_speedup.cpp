@@ -1,25 +1,25 @@
 // The chunk benchmark's speed-ups without Google Benchmark, for builds that lack it, such as a
 // cross build run under emulation: how many times faster than scalar each kernel decodes a
-// chunk of each kind of text. Prints one line per kind and kernel.
+// chunk of each kind of text, and encodes a chunk of data. Prints one line per kind and kernel.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "chunk_texts.hpp"
+#include "encode/base90_encode.hpp"
 
 namespace {
 
-// Nanoseconds per chunk, over at least a fifth of a second.
-double chunk_ns(const b90::decode_kernel& kernel, const std::string& text) {
-  static unsigned char chunk[b90::CHUNK_TEXT_SIZE];
-  static unsigned char output[b90::CHUNK_DATA_SIZE];
+// Nanoseconds per call of `step`, over at least a fifth of a second.
+template <class Step>
+double chunk_ns(Step step) {
   volatile std::size_t sink = 0;
   std::size_t chunks = 0;
   const auto start = std::chrono::steady_clock::now();
   std::chrono::duration<double, std::nano> elapsed{};
   do {
     for (int i = 0; i < 16; ++i) {
-      sink = sink + b90::bench::decode_one_chunk(kernel, text, chunk, output);
+      sink = sink + step();
     }
     chunks += 16;
     elapsed = std::chrono::steady_clock::now() - start;
@@ -27,17 +27,40 @@ double chunk_ns(const b90::decode_kernel& kernel, const std::string& text) {
   return elapsed.count() / static_cast<double>(chunks);
 }
 
+double decode_ns(const b90::decode_kernel& kernel, const std::string& text) {
+  static unsigned char chunk[b90::CHUNK_TEXT_SIZE];
+  static unsigned char output[b90::CHUNK_DATA_SIZE];
+  return chunk_ns([&] { return b90::bench::decode_one_chunk(kernel, text, chunk, output); });
+}
+
+double encode_ns(const b90::encode_kernel& kernel, const std::string& data) {
+  static unsigned char text[b90::CHUNK_TEXT_SIZE + b90::CHUNK_TEXT_SIZE / 76 + 1];
+  return chunk_ns([&] {
+    b90::line_layout lines{76, 0};
+    return b90::encode_chunk(kernel, reinterpret_cast<const unsigned char*>(data.data()),
+                             data.size() / b90::GROUP_BYTES, lines, text);
+  });
+}
+
 }  // namespace
 
 int main() {
   for (const char* kind : b90::bench::TEXT_KINDS) {
     const std::string text = b90::bench::chunk_text(kind);
-    const double scalar = chunk_ns(b90::scalar_decode_kernel(), text);
+    const double scalar = decode_ns(b90::scalar_decode_kernel(), text);
     for (const b90::decode_kernel* kernel : b90::all_decode_kernels()) {
       if (kernel->is_supported() && kernel != &b90::scalar_decode_kernel()) {
-        std::printf("%-20s %-8s %6.2fx scalar\n", kind, kernel->name,
-                    scalar / chunk_ns(*kernel, text));
+        std::printf("decode %-20s %-8s %6.2fx scalar\n", kind, kernel->name,
+                    scalar / decode_ns(*kernel, text));
       }
+    }
+  }
+  const std::string data = b90::bench::digits(b90::CHUNK_DATA_SIZE);
+  const double scalar = encode_ns(b90::scalar_encode_kernel(), data);
+  for (const b90::encode_kernel* kernel : b90::all_encode_kernels()) {
+    if (kernel->is_supported() && kernel != &b90::scalar_encode_kernel()) {
+      std::printf("encode %-20s %-8s %6.2fx scalar\n", "lines of 76", kernel->name,
+                  scalar / encode_ns(*kernel, data));
     }
   }
   return 0;

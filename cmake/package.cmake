@@ -21,6 +21,7 @@ if(B90_GZIP)
   endwhile()
 endif()
 
+# Each package's description below starts with its own summary line.
 set(CPACK_PACKAGE_NAME b90)
 set(CPACK_PACKAGE_VENDOR "b90 developers")
 set(CPACK_PACKAGE_CONTACT "b90 developers <maintainers@users.noreply.c-seed-885e3291.example>")
@@ -38,33 +39,36 @@ set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libb90-0)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# libc's ldconfig trigger refreshes the loader's cache, as Debian's policy asks. CPack still
+# writes maintainer scripts that call ldconfig too, which lintian warns about; they do no harm.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
 set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "base-90 group encoding: shared library
- libb90 encodes bytes as text in the base-90 group encoding, five printable
- characters for every four bytes, and decodes such text back into the exact
- bytes, skipping line breaks and other bytes that carry no digit. It picks
- vector kernels for the CPU at run time and works in constant memory, one
- shot or streaming, and checks whether a text is exactly what the encoder
- writes.
- .
- This package holds the shared library.")
+libb90 encodes bytes as text in the base-90 group encoding, five printable
+characters for every four bytes, and decodes such text back into the exact
+bytes, skipping line breaks and other bytes that carry no digit. It picks
+vector kernels for the CPU at run time and works in constant memory, one
+shot or streaming, and checks whether a text is exactly what the encoder
+writes.
+
+This package holds the shared library.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libb90-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libb90-0 (= ${b90_deb_version})")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "base-90 group encoding: development files
- libb90 encodes bytes as text in the base-90 group encoding, five printable
- characters for every four bytes, and decodes such text back into the exact
- bytes.
- .
- This package holds the C header b90.h, the static library, the CMake
- package (find_package(b90)), the pkg-config file and the b90(3) manual.")
+libb90 encodes bytes as text in the base-90 group encoding, five printable
+characters for every four bytes, and decodes such text back into the exact
+bytes.
+
+This package holds the C header b90.h, the static library, the CMake
+package (find_package(b90)), the pkg-config file and the b90(3) manual.")
 
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME b90)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION "base-90 group encoding: b90decode and b90encode filters
- b90decode turns text in the base-90 group encoding back into the exact bytes
- it stands for; b90encode writes such text, in lines of 76 characters. Both
- read a file or standard input, write standard output and work in constant
- memory, with vector kernels chosen for the CPU at run time.")
+b90decode turns text in the base-90 group encoding back into the exact bytes
+it stands for; b90encode writes such text, in lines of 76 characters. Both
+read a file or standard input, write standard output and work in constant
+memory, with vector kernels chosen for the CPU at run time.")
 
 include(CPack)

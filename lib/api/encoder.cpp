@@ -47,7 +47,7 @@ std::size_t encode_pieces(const encode_kernel& kernel, b90_encoder& encoder,
   }
   const std::size_t groups = size / GROUP_BYTES;
   written += encode_chunk(kernel, data, groups, lines, text + written);
-  if (carry == 0) {
+  if (carry == 0 && size % GROUP_BYTES != 0) {
     carry = size % GROUP_BYTES;
     std::memcpy(encoder.carry, data + groups * GROUP_BYTES, carry);
   }

@@ -16,7 +16,9 @@ constexpr std::size_t STAGE_GROUPS = 80;
 std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout& lines,
                        unsigned char* output) {
   if (lines.line_length == 0) {
-    std::memcpy(output, chars, size);
+    if (size > 0) {
+      std::memcpy(output, chars, size);
+    }
     return size;
   }
   std::size_t written = 0;

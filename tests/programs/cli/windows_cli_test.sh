@@ -10,7 +10,7 @@ encoder=$2
 shift 2
 emulator=("$@")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-examples=$(realpath "$here/../../examples")
+examples=$(realpath "$here/../../../examples")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1

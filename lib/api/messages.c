@@ -1,3 +1,5 @@
+/* In C, where an enum may hold any value of its integer type: a caller may pass one that is
+ * not listed. */
 #include <b90.h>
 
 const char* b90_version(void) {

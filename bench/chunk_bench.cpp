@@ -1,0 +1,76 @@
+// One chunk in memory, every kernel this CPU runs against the scalar reference: decoding three
+// kinds of text, and encoding 8000 random bytes into lines of 76. x_scalar is how many times
+// faster than scalar a kernel is on the same input.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "chunk_texts.hpp"
+#include "encode/base90_encode.hpp"
+
+namespace {
+
+// Nanoseconds per chunk of the scalar kernel, by kind of input; it runs first for each kind.
+std::map<std::string, double> scalar_chunk_ns;
+
+template <class Kernel, class Step>
+void chunks(benchmark::State& state, const Kernel* kernel, const Kernel* scalar, std::string kind,
+            std::size_t input_size, Step step) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(step(*kernel));
+    benchmark::ClobberMemory();
+  }
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  const double chunk_ns = elapsed.count() / static_cast<double>(state.iterations());
+  if (kernel == scalar) {
+    scalar_chunk_ns[kind] = chunk_ns;
+  }
+  state.counters["x_scalar"] = scalar_chunk_ns[kind] / chunk_ns;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input_size));
+}
+
+void decode_chunks(benchmark::State& state, const b90::decode_kernel* kernel, std::string kind) {
+  const std::string text = b90::bench::chunk_text(kind);
+  unsigned char chunk[b90::CHUNK_TEXT_SIZE];
+  unsigned char output[b90::CHUNK_DATA_SIZE];
+  chunks(state, kernel, &b90::scalar_decode_kernel(), kind, text.size(),
+         [&](const b90::decode_kernel& k) {
+           return b90::bench::decode_one_chunk(k, text, chunk, output);
+         });
+}
+
+void encode_chunks(benchmark::State& state, const b90::encode_kernel* kernel) {
+  const std::string data = b90::bench::digits(b90::CHUNK_DATA_SIZE);
+  unsigned char text[b90::CHUNK_TEXT_SIZE + b90::CHUNK_TEXT_SIZE / 76 + 1];
+  chunks(state, kernel, &b90::scalar_encode_kernel(), "encode", data.size(),
+         [&](const b90::encode_kernel& k) {
+           b90::line_layout lines{76, 0};
+           return b90::encode_chunk(k, reinterpret_cast<const unsigned char*>(data.data()),
+                                    data.size() / b90::GROUP_BYTES, lines, text);
+         });
+}
+
+const bool registered = [] {
+  for (const char* kind : b90::bench::TEXT_KINDS) {
+    for (const b90::decode_kernel* kernel : b90::all_decode_kernels()) {
+      if (kernel->is_supported()) {
+        benchmark::RegisterBenchmark((std::string("decode_") + kind + "/" + kernel->name).c_str(),
+                                     decode_chunks, kernel, std::string(kind));
+      }
+    }
+  }
+  for (const b90::encode_kernel* kernel : b90::all_encode_kernels()) {
+    if (kernel->is_supported()) {
+      benchmark::RegisterBenchmark((std::string("encode/") + kernel->name).c_str(), encode_chunks,
+                                   kernel);
+    }
+  }
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the example against an installed tree twice, through find_package and through
+# pkg-config, and runs both on the sample: decode, encode and check.
+# usage: check_installed.sh PREFIX
+set -euo pipefail
+prefix=$(realpath "$1")
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+examples=$(dirname "$here")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake -S "$here" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" \
+  >/dev/null
+cmake --build "$work/cmake" >/dev/null
+export PKG_CONFIG_PATH
+PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name b90.pc -print -quit)")
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags b90) "$here/b90_example.c" \
+  -o "$work/pkg-config-example" $(pkg-config --libs b90)
+
+# Both link the shared library, found where it was installed.
+export LD_LIBRARY_PATH
+LD_LIBRARY_PATH=$(pkg-config --variable=libdir b90)
+printf 'Iu-V#~' >"$work/damaged.txt"
+for example in "$work/cmake/b90_example" "$work/pkg-config-example"; do
+  ldd "$example" | grep -q "libb90.so.0 => $LD_LIBRARY_PATH"
+  "$example" decode "$examples/sample.txt" | cmp - "$examples/sample.bin"
+  "$example" encode "$examples/sample.bin" | cmp - "$examples/sample.txt"
+  [ "$("$example" check "$examples/sample.txt")" = canonical ]
+  [ "$("$example" check "$work/damaged.txt")" = "byte 5: byte that is neither a digit nor whitespace" ]
+  echo "ok    $(basename "$example") decodes, encodes and checks against $prefix"
+done
