@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the example against an installed tree twice, through find_package and through
-# pkg-config, and runs both on the sample: decode, encode and check.
+# Builds the example against an installed tree through find_package and through pkg-config, and
+# once more linked by the C compiler with the static library, which needs nothing of the C++
+# runtime; runs all three on the sample: decode, encode and check.
 # usage: check_installed.sh PREFIX
 set -euo pipefail
 prefix=$(realpath "$1")
@@ -17,13 +18,18 @@ PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name b90.pc -print -quit)")
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags b90) "$here/b90_example.c" \
   -o "$work/pkg-config-example" $(pkg-config --libs b90)
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags b90) "$here/b90_example.c" \
+  -o "$work/static-example" "$(pkg-config --variable=libdir b90)/libb90.a"
 
-# Both link the shared library, found where it was installed.
+# The first two link the shared library, found where it was installed.
 export LD_LIBRARY_PATH
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir b90)
 printf 'Iu-V#~' >"$work/damaged.txt"
-for example in "$work/cmake/b90_example" "$work/pkg-config-example"; do
-  ldd "$example" | grep -q "libb90.so.0 => $LD_LIBRARY_PATH"
+for example in "$work/cmake/b90_example" "$work/pkg-config-example" "$work/static-example"; do
+  if [ "$example" != "$work/static-example" ]; then
+    ldd "$example" | grep -q "libb90.so.0 => $LD_LIBRARY_PATH"
+  fi
   "$example" decode "$examples/sample.txt" | cmp - "$examples/sample.bin"
   "$example" encode "$examples/sample.bin" | cmp - "$examples/sample.txt"
   [ "$("$example" check "$examples/sample.txt")" = canonical ]

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "api/api_with_kernel.hpp"
+#include "guarded_buffer.hpp"
 
 namespace b90::testing {
 
@@ -20,57 +20,72 @@ void require_ok(b90_status status) {
   }
 }
 
-// The pieces of `input`, `piece` bytes each but the last; one piece for 0.
-template <class Consume>
-void in_pieces(std::string_view input, std::size_t piece, Consume consume) {
-  if (piece == 0) {
-    piece = std::max<std::size_t>(input.size(), 1);
+// The largest piece of `input` that `pieces` cuts.
+std::size_t largest_piece(std::size_t size, std::span<const std::size_t> pieces) {
+  std::size_t largest = pieces.empty() ? size : 0;
+  for (const std::size_t piece : pieces) {
+    largest = std::max(largest, piece == 0 ? size : std::min(piece, size));
   }
+  return largest;
+}
+
+// Cuts `input` into pieces of the sizes in `pieces`, taken in turn, and hands each to
+// `consume` with the tail of `room` that `most(piece)` says it may write. No sizes cut one
+// piece; an empty input is one empty piece.
+template <class Most, class Consume>
+void in_pieces(std::string_view input, std::span<const std::size_t> pieces, Most most,
+               Consume consume) {
+  guarded_buffer room(most(largest_piece(input.size(), pieces)));
   std::size_t position = 0;
+  std::size_t i = 0;
   do {
-    const std::size_t size = std::min(piece, input.size() - position);
-    consume(input.data() + position, size);
+    const std::size_t asked = pieces.empty() ? 0 : pieces[i++ % pieces.size()];
+    const std::size_t size = std::min(asked == 0 ? input.size() : asked, input.size() - position);
+    const std::size_t capacity = most(size);
+    unsigned char* out = room.data() + room.size() - capacity;
+    consume(input.data() + position, size, out, capacity);
     position += size;
   } while (position < input.size());
 }
 
 }  // namespace
 
-std::string decode_text(std::string_view text, const decode_kernel& kernel, std::size_t piece) {
+std::string decode_text(std::string_view text, const decode_kernel& kernel,
+                        std::span<const std::size_t> pieces) {
   b90_decoder decoder;
   b90_decoder_init(&decoder);
   std::string decoded;
-  std::vector<unsigned char> room;
   std::size_t written = 0;
-  in_pieces(text, piece, [&](const char* bytes, std::size_t size) {
-    room.resize(B90_DECODER_UPDATE_MAX(size));
-    require_ok(api::decoder_update_with(kernel, &decoder, bytes, size, room.data(), room.size(),
-                                        &written));
-    decoded.append(room.begin(), room.begin() + static_cast<long>(written));
-  });
-  room.resize(B90_DECODER_FINISH_MAX);
+  const auto most = [](std::size_t size) { return B90_DECODER_UPDATE_MAX(size); };
+  in_pieces(text, pieces, most,
+            [&](const char* bytes, std::size_t size, unsigned char* out, std::size_t capacity) {
+              require_ok(
+                  api::decoder_update_with(kernel, &decoder, bytes, size, out, capacity, &written));
+              decoded.append(reinterpret_cast<const char*>(out), written);
+            });
+  guarded_buffer room(B90_DECODER_FINISH_MAX);
   require_ok(b90_decoder_finish(&decoder, room.data(), room.size(), &written));
-  decoded.append(room.begin(), room.begin() + static_cast<long>(written));
-  return decoded;
+  return decoded.append(room.view().substr(0, written));
 }
 
 std::string encode_data(std::string_view data, const encode_kernel& kernel, std::size_t line_length,
-                        std::size_t piece) {
+                        std::span<const std::size_t> pieces) {
   b90_encoder encoder;
   b90_encoder_init(&encoder, line_length);
   std::string text;
-  std::vector<unsigned char> room;
   std::size_t written = 0;
-  in_pieces(data, piece, [&](const char* bytes, std::size_t size) {
-    room.resize(B90_ENCODER_UPDATE_MAX(size, line_length));
-    require_ok(api::encoder_update_with(kernel, &encoder, bytes, size, room.data(), room.size(),
-                                        &written));
-    text.append(room.begin(), room.begin() + static_cast<long>(written));
-  });
-  room.resize(B90_ENCODER_FINISH_MAX);
+  const auto most = [line_length](std::size_t size) {
+    return B90_ENCODER_UPDATE_MAX(size, line_length);
+  };
+  in_pieces(data, pieces, most,
+            [&](const char* bytes, std::size_t size, unsigned char* out, std::size_t capacity) {
+              require_ok(
+                  api::encoder_update_with(kernel, &encoder, bytes, size, out, capacity, &written));
+              text.append(reinterpret_cast<const char*>(out), written);
+            });
+  guarded_buffer room(B90_ENCODER_FINISH_MAX);
   require_ok(b90_encoder_finish(&encoder, room.data(), room.size(), &written));
-  text.append(room.begin(), room.begin() + static_cast<long>(written));
-  return text;
+  return text.append(room.view().substr(0, written));
 }
 
 std::string decode_in_reads(std::string_view text, const decode_kernel& kernel,

@@ -15,13 +15,29 @@ namespace b90::testing {
 // b90encode's line length.
 inline constexpr std::size_t ENCODER_LINE_LENGTH = 76;
 
-// Decodes `text` with a streaming decoder, in pieces of `piece` bytes (0: in one update).
-std::string decode_text(std::string_view text, const decode_kernel& kernel = best_decode_kernel(),
-                        std::size_t piece = 0);
+// Decodes `text` with a streaming decoder, in pieces of the sizes in `pieces`, taken in turn
+// and again from the first (0: all that is left). Every call gets just the most it may write,
+// in a buffer that ends at a guard page.
+std::string decode_text(std::string_view text, const decode_kernel& kernel,
+                        std::span<const std::size_t> pieces);
 
-// Encodes `data` with a streaming encoder, in pieces of `piece` bytes (0: in one update).
-std::string encode_data(std::string_view data, const encode_kernel& kernel = best_encode_kernel(),
-                        std::size_t line_length = ENCODER_LINE_LENGTH, std::size_t piece = 0);
+// Encodes `data` with a streaming encoder the same way.
+std::string encode_data(std::string_view data, const encode_kernel& kernel, std::size_t line_length,
+                        std::span<const std::size_t> pieces);
+
+// The same in pieces of one size (0: in one update).
+inline std::string decode_text(std::string_view text,
+                               const decode_kernel& kernel = best_decode_kernel(),
+                               std::size_t piece = 0) {
+  return decode_text(text, kernel, std::span(&piece, 1));
+}
+
+inline std::string encode_data(std::string_view data,
+                               const encode_kernel& kernel = best_encode_kernel(),
+                               std::size_t line_length = ENCODER_LINE_LENGTH,
+                               std::size_t piece = 0) {
+  return encode_data(data, kernel, line_length, std::span(&piece, 1));
+}
 
 // Drives decode_chunk directly with reads of the sizes in `read_sizes`, taken in turn and
 // again from the first, each cut to the room left in the chunk.

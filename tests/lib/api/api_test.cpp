@@ -82,46 +82,6 @@ std::vector<std::size_t> random_pieces(std::size_t size, std::uint32_t seed) {
   return pieces;
 }
 
-std::string decode_pieces(const decode_kernel& kernel, const std::string& text,
-                          const std::vector<std::size_t>& pieces) {
-  b90_decoder decoder;
-  b90_decoder_init(&decoder);
-  std::string data;
-  std::size_t position = 0;
-  std::size_t written = 0;
-  for (const std::size_t piece : pieces) {
-    guarded_buffer room(B90_DECODER_UPDATE_MAX(piece));
-    EXPECT_EQ(api::decoder_update_with(kernel, &decoder, text.data() + position, piece, room.data(),
-                                       room.size(), &written),
-              B90_OK);
-    data.append(room.view().substr(0, written));
-    position += piece;
-  }
-  guarded_buffer room(B90_DECODER_FINISH_MAX);
-  EXPECT_EQ(b90_decoder_finish(&decoder, room.data(), room.size(), &written), B90_OK);
-  return data.append(room.view().substr(0, written));
-}
-
-std::string encode_pieces(const encode_kernel& kernel, const std::string& data,
-                          std::size_t line_length, const std::vector<std::size_t>& pieces) {
-  b90_encoder encoder;
-  b90_encoder_init(&encoder, line_length);
-  std::string text;
-  std::size_t position = 0;
-  std::size_t written = 0;
-  for (const std::size_t piece : pieces) {
-    guarded_buffer room(B90_ENCODER_UPDATE_MAX(piece, line_length));
-    EXPECT_EQ(api::encoder_update_with(kernel, &encoder, data.data() + position, piece, room.data(),
-                                       room.size(), &written),
-              B90_OK);
-    text.append(room.view().substr(0, written));
-    position += piece;
-  }
-  guarded_buffer room(B90_ENCODER_FINISH_MAX);
-  EXPECT_EQ(b90_encoder_finish(&encoder, room.data(), room.size(), &written), B90_OK);
-  return text.append(room.view().substr(0, written));
-}
-
 using DecodeApi = testing::EveryKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeApi, all_decode_kernels);
 
@@ -142,7 +102,8 @@ TEST_P(DecodeApi, StreamingInRandomPiecesEqualsOneShot) {
                                &written),
               B90_OK);
     ASSERT_EQ(written, output.size());
-    EXPECT_EQ(decode_pieces(kernel(), text, random_pieces(text.size(), seed)), output.view());
+    EXPECT_EQ(testing::decode_text(text, kernel(), random_pieces(text.size(), seed)),
+              output.view());
   }
 }
 
@@ -162,7 +123,7 @@ TEST_P(EncodeApi, StreamingInRandomPiecesEqualsOneShot) {
                                  output.size(), &written),
                 B90_OK);
       ASSERT_EQ(written, output.size());
-      EXPECT_EQ(encode_pieces(kernel(), data, line_length, random_pieces(size, seed)),
+      EXPECT_EQ(testing::encode_data(data, kernel(), line_length, random_pieces(size, seed)),
                 output.view());
     }
   }
