@@ -110,7 +110,8 @@ typedef struct b90_encoder {
   unsigned char finished;
 } b90_encoder;
 
-/* line_length as for b90_encode: 0 for one line without breaks. */
+/* Starts an encoder at the start of a line; line_length as for b90_encode, 0 for one line
+ * without breaks. */
 B90_API void b90_encoder_init(b90_encoder* encoder, size_t line_length);
 /* Encodes the next piece of data, writing the characters of every group it completes and the
  * LF after each full line. */
@@ -156,7 +157,8 @@ typedef struct b90_checker {
 B90_API void b90_checker_init(b90_checker* checker);
 /* Checks the next piece of text; after a fault it only counts. */
 B90_API void b90_checker_update(b90_checker* checker, const void* text, size_t size);
-/* The verdict on all the text given, the final group included; may be called again. */
+/* The verdict on all the text given so far, as if it ended there, its final group included;
+ * the checker may go on, and be asked again. */
 B90_API void b90_checker_finish(b90_checker* checker, b90_check_result* result);
 
 #ifdef __cplusplus

@@ -11,6 +11,9 @@ namespace {
 // first-level cache, and a multiple of every kernel's step leaves no scalar tail.
 constexpr std::size_t STAGE_GROUPS = 80;
 
+// The line length of b90encode, whose full lines get a copy of constant size.
+constexpr std::size_t DEFAULT_LINE_LENGTH = 76;
+
 }  // namespace
 
 std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout& lines,
@@ -24,7 +27,11 @@ std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout
   std::size_t written = 0;
   while (size > 0) {
     const std::size_t run = std::min(size, lines.line_length - lines.column);
-    std::memcpy(output + written, chars, run);
+    if (run == DEFAULT_LINE_LENGTH) {
+      std::memcpy(output + written, chars, DEFAULT_LINE_LENGTH);  // a size the compiler inlines
+    } else {
+      std::memcpy(output + written, chars, run);
+    }
     written += run;
     chars += run;
     size -= run;
