@@ -1,6 +1,7 @@
-// The C API on any input: streaming in random pieces equals one shot, in both directions and
-// for the check; one-shot calls given exactly the room they ask for succeed inside buffers that
-// end at a guard page; and whatever the check accepts re-encodes to the same characters.
+// The C API on any input: streaming in random pieces equals one shot, in both directions, in
+// place and for the check; one-shot calls given exactly the room they ask for succeed inside
+// buffers that end at a guard page; and whatever the check accepts re-encodes to the same
+// characters.
 #include <b90.h>
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -82,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string decoded = one_shot_decode(input);
   require(b90::testing::decode_text(input, b90::best_decode_kernel(), piece) == decoded,
           "streaming decoding differs from one shot");
+  require(b90::testing::decode_text_in_place(input, b90::best_decode_kernel(),
+                                             std::span(&piece, 1)) == decoded,
+          "decoding in place differs from one shot");
   b90_check_result whole;
   require(b90_check(input.data(), input.size(), &whole) == B90_OK, "check status");
   const b90_check_result pieces = check_in_pieces(input, random);

@@ -98,6 +98,13 @@ B90_API void b90_decoder_init(b90_decoder* decoder);
 /* Decodes the next piece of text, writing the bytes of every group it completes. */
 B90_API b90_status b90_decoder_update(b90_decoder* decoder, const void* text, size_t size,
                                       void* data, size_t capacity, size_t* written);
+/* Decodes the next piece of text in place, with no copy: buffer holds B90_IN_PLACE_HEADROOM
+ * bytes the decoder may use, then size bytes of text. On return buffer[0, *written) holds the
+ * bytes of every group the piece completes, as b90_decoder_update would have written them; the
+ * rest of the buffer is left undefined. There is always room. */
+#define B90_IN_PLACE_HEADROOM 4
+B90_API b90_status b90_decoder_update_in_place(b90_decoder* decoder, void* buffer, size_t size,
+                                               size_t* written);
 /* Writes the bytes of the final partial group (0 to 3) and ends the stream. */
 B90_API b90_status b90_decoder_finish(b90_decoder* decoder, void* data, size_t capacity,
                                       size_t* written);

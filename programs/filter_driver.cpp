@@ -1,84 +1,74 @@
 #include "filter_driver.hpp"
 
-#include <cstddef>
+#include <cstdio>
+#include <cstring>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "fd_io.hpp"
 
 namespace b90 {
 
 namespace {
 
-// With stdio's default of a few KiB the system calls take more time than all of the decoding;
-// a fixed size keeps memory constant.
-constexpr std::size_t STREAM_BUFFER_SIZE = 128 * 1024;
+constexpr int STANDARD_INPUT = 0;
+constexpr int STANDARD_OUTPUT = 1;
 
-// Set once per stream, before its first read or write.
-void enlarge_buffer(std::FILE* stream, char* buffer) {
-  std::setvbuf(stream, buffer, _IOFBF, STREAM_BUFFER_SIZE);
-}
-
-// Binary data must pass untouched: no CR before LF, no end at byte 26.
-void set_binary_mode(std::FILE* stream) {
-#ifdef _WIN32
-  _setmode(_fileno(stream), _O_BINARY);
-#else
-  (void)stream;
-#endif
-}
-
-// What stdio still holds counts as written only once it has been flushed without error.
-bool finish_output(std::FILE* output) {
-  return std::fflush(output) == 0 && !std::ferror(output);
-}
-
-int report(bool read_failed, const char* input_name, bool write_failed) {
-  if (read_failed) {
-    std::fprintf(stderr, "Error reading %s\n", input_name);
+int report(stream_status status, const char* input_name) {
+  switch (status) {
+    case stream_status::done:
+      return 0;
+    case stream_status::read_failed:
+      std::fprintf(stderr, "Error reading %s\n", input_name);
+      return 1;
+    case stream_status::write_failed:
+      std::fputs("Error writing standard output\n", stderr);
+      return 1;
   }
-  if (write_failed) {
-    std::fputs("Error writing standard output\n", stderr);
-  }
-  return read_failed || write_failed ? 1 : 0;
+  return 1;
+}
+
+bool write_text(const char* text) {
+  return write_all(STANDARD_OUTPUT, text, std::strlen(text));
 }
 
 }  // namespace
 
 int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter filter,
-               input_kind input) {
-  // Static: stdio may still use them while the process exits.
-  static char input_buffer[STREAM_BUFFER_SIZE];
-  static char output_buffer[STREAM_BUFFER_SIZE];
-  set_binary_mode(stdout);
-  enlarge_buffer(stdout, output_buffer);
+               input_kind input_kind) {
+  set_binary_mode(STANDARD_OUTPUT);
 
   if (argc > 2) {
-    std::printf("%s%s\n", argv[0], usage_arguments);
-    return report(false, nullptr, !finish_output(stdout));
+    const bool written = write_text(argv[0]) && write_text(usage_arguments) && write_text("\n");
+    return report(written ? stream_status::done : stream_status::write_failed, nullptr);
   }
 
-  if (argc < 2) {
-    if (input == input_kind::binary) {
-      set_binary_mode(stdin);
+  int input = STANDARD_INPUT;
+  const char* input_name = "standard input";
+  if (argc == 2) {
+    input_name = argv[1];
+    input = open_input(input_name);
+    if (input < 0) {
+      return report(stream_status::read_failed, input_name);
     }
-    enlarge_buffer(stdin, input_buffer);
-    const bool written = filter(stdin, stdout);
-    const bool read_failed = std::ferror(stdin) != 0;
-    return report(read_failed, "standard input", !(finish_output(stdout) && written));
+  } else if (input_kind == input_kind::binary) {
+    set_binary_mode(STANDARD_INPUT);
   }
 
-  const char* path = argv[1];
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    return report(true, path, false);
+  int status = 0;
+  // With standard output closed, the input gets its descriptor: it is the same file then, but
+  // opened for reading only, so the first write fails and is reported as such.
+  if (input != STANDARD_OUTPUT && same_regular_file(input, STANDARD_OUTPUT)) {
+    // Reading on would read what was just written, until the disk is full.
+    std::fprintf(stderr, "Error reading %s: input file is output file\n", input_name);
+    status = 1;
+  } else {
+    enlarge_if_pipe(input);
+    enlarge_if_pipe(STANDARD_OUTPUT);
+    status = report(filter(input, STANDARD_OUTPUT), input_name);
   }
-  enlarge_buffer(file, input_buffer);
-  const bool written = filter(file, stdout);
-  const bool read_failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return report(read_failed, path, !(finish_output(stdout) && written));
+  if (input != STANDARD_INPUT) {
+    close_input(input);
+  }
+  return status;
 }
 
 }  // namespace b90

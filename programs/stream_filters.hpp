@@ -1,29 +1,29 @@
-// The programs' streaming loops: a stdio stream in, the library's streaming calls in between,
-// a stdio stream out, in a few fixed buffers.
+// The programs' streaming loops: a file descriptor in, the library's streaming calls in
+// between, a file descriptor out, in fixed buffers.
 #pragma once
 
 #include <b90.h>
 
 #include <cstddef>
-#include <cstdio>
 
 namespace b90 {
 
-// The decoder reads this many bytes at a time; a chunk of them decodes to at most
-// OUTPUT_CHUNK_SIZE bytes.
-inline constexpr std::size_t INPUT_CHUNK_SIZE = 10000;
-inline constexpr std::size_t OUTPUT_CHUNK_SIZE = B90_DECODER_UPDATE_MAX(INPUT_CHUNK_SIZE);
-
-// The encoder reads this many bytes at a time and writes lines of LINE_LENGTH characters.
-inline constexpr std::size_t ENCODE_INPUT_CHUNK_SIZE = 8000;
+// What one read asks for: a whole buffer from a file; from a pipe, whatever is there.
+inline constexpr std::size_t INPUT_CHUNK_SIZE = 128 * 1024;
+// The encoder reads whole stages of 152 groups (608 bytes, 10 lines of LINE_LENGTH), so that a
+// file's lines start with every read.
 inline constexpr std::size_t LINE_LENGTH = 76;
+inline constexpr std::size_t ENCODE_INPUT_CHUNK_SIZE = 216 * 608;
 inline constexpr std::size_t ENCODE_OUTPUT_CHUNK_SIZE =
     B90_ENCODER_UPDATE_MAX(ENCODE_INPUT_CHUNK_SIZE, LINE_LENGTH);
 
-// Each reads `input` to its end or its first failed read and writes the result to `output`.
-// Returns false as soon as a write fails; it then stops reading. A failed read is left on the
-// input stream's error indicator for the caller to report.
-bool decode_stream(std::FILE* input, std::FILE* output = stdout);
-bool encode_stream(std::FILE* input, std::FILE* output = stdout);
+enum class stream_status { done, read_failed, write_failed };
+
+// Each reads `input` to its end and writes the result to `output`, every piece as soon as it
+// has been read. After a failed read, what the complete groups before it stand for has been
+// written and nothing more: not the final partial group, whose end is unknown. After a failed
+// write, nothing more is read.
+stream_status decode_stream(int input, int output);
+stream_status encode_stream(int input, int output);
 
 }  // namespace b90

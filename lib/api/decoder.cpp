@@ -51,6 +51,22 @@ b90_status decoder_update_with(const decode_kernel& kernel, b90_decoder* decoder
   return B90_OK;
 }
 
+b90_status decoder_update_in_place_with(const decode_kernel& kernel, b90_decoder* decoder,
+                                        void* buffer, std::size_t size, std::size_t* written) {
+  // The buffer always holds the headroom, so it is never empty.
+  if (!valid_buffers(buffer, B90_IN_PLACE_HEADROOM, nullptr, 0, written) || decoder == nullptr) {
+    return B90_INVALID_ARGUMENT;
+  }
+  if (decoder->finished) {
+    return B90_FINISHED;
+  }
+  std::size_t carry = decoder->carry_size;
+  *written = decode_in_place(kernel, static_cast<unsigned char*>(buffer), B90_IN_PLACE_HEADROOM,
+                             size, decoder->carry, carry);
+  decoder->carry_size = static_cast<unsigned char>(carry);
+  return B90_OK;
+}
+
 b90_status decode_with(const decode_kernel& kernel, const void* text, std::size_t size, void* data,
                        std::size_t capacity, std::size_t* written) {
   if (!valid_buffers(text, size, data, capacity, written)) {
@@ -83,6 +99,11 @@ b90_status b90_decoder_update(b90_decoder* decoder, const void* text, size_t siz
                               size_t capacity, size_t* written) {
   return api::decoder_update_with(best_decode_kernel(), decoder, text, size, data, capacity,
                                   written);
+}
+
+b90_status b90_decoder_update_in_place(b90_decoder* decoder, void* buffer, size_t size,
+                                       size_t* written) {
+  return api::decoder_update_in_place_with(best_decode_kernel(), decoder, buffer, size, written);
 }
 
 b90_status b90_decoder_finish(b90_decoder* decoder, void* data, size_t capacity, size_t* written) {

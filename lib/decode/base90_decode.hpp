@@ -31,6 +31,8 @@ struct decode_kernel {
   // returns the position after the last of them.
   std::size_t (*compact)(unsigned char* bytes, std::size_t begin, std::size_t end);
   // Decodes `groups` complete groups from chars[0, 5 * groups) into output[0, 4 * groups).
+  // The output may overlap the characters if it starts no later than they do: each group is
+  // read before its bytes are stored, and stores stay behind the loads of the next groups.
   void (*decode_groups)(const unsigned char* chars, std::size_t groups, unsigned char* output);
 };
 
@@ -39,6 +41,13 @@ std::span<const decode_kernel* const> all_decode_kernels();
 const decode_kernel& scalar_decode_kernel();
 // The fastest kernel this CPU supports, chosen on the first call.
 const decode_kernel& best_decode_kernel();
+
+// Decodes `size` bytes of text at bytes[headroom, headroom + size) in place, behind the
+// `carry` characters (0 to 4) of `carry_chars`: the bytes of every complete group go to
+// bytes[0, ...) and their count is returned; the characters of an unfinished group go to
+// `carry_chars` and `carry` becomes their count. Requires headroom >= 4.
+std::size_t decode_in_place(const decode_kernel& kernel, unsigned char* bytes, std::size_t headroom,
+                            std::size_t size, unsigned char* carry_chars, std::size_t& carry);
 
 // Decodes one chunk in place. `chunk` holds `carry` significant characters left over from the
 // previous chunk, then `read_count` new bytes. Drops the skipped bytes, writes the bytes of every

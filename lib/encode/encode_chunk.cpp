@@ -7,9 +7,10 @@ namespace b90 {
 
 namespace {
 
-// Groups encoded at a time before their lines are laid out: a few lines' worth stays in the
-// first-level cache, and a multiple of every kernel's step leaves no scalar tail.
-constexpr std::size_t STAGE_GROUPS = 80;
+// Groups encoded at a time before their lines are laid out: 152 groups are 760 characters,
+// exactly ten lines of 76, so that stages which start a line end one; they stay in the
+// first-level cache, and 152 is a multiple of every kernel's step, so no scalar tail is left.
+constexpr std::size_t STAGE_GROUPS = 152;
 
 // The line length of b90encode, whose full lines get a copy of constant size.
 constexpr std::size_t DEFAULT_LINE_LENGTH = 76;

@@ -1,5 +1,8 @@
-// What both streaming filters do when their input or their output fails.
+// What both stream loops do when their input or their output fails.
+#include <b90.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -12,64 +15,59 @@
 namespace b90 {
 namespace {
 
-struct filter_case {
-  const char* name;
-  bool (*filter)(std::FILE* input, std::FILE* output);
-  std::size_t chunk_size;  // what the first read asks for
-  std::string input;       // 100000 bytes or more of what the filter reads
-};
-
-filter_case decoder() {
-  return {"decoder", [](std::FILE* in, std::FILE* out) { return decode_stream(in, out); },
-          INPUT_CHUNK_SIZE, testing::reference_encode(testing::random_bytes(100000, 3))};
+// The text the encoder has written for `data` before its finish: lines of the complete groups.
+std::string encoded_before_finish(const std::string& data) {
+  b90_encoder encoder;
+  b90_encoder_init(&encoder, LINE_LENGTH);
+  std::string text(B90_ENCODER_UPDATE_MAX(data.size(), LINE_LENGTH), '\0');
+  std::size_t written = 0;
+  EXPECT_EQ(
+      b90_encoder_update(&encoder, data.data(), data.size(), text.data(), text.size(), &written),
+      B90_OK);
+  return text.substr(0, written);
 }
 
-filter_case encoder() {
-  return {"encoder", [](std::FILE* in, std::FILE* out) { return encode_stream(in, out); },
-          ENCODE_INPUT_CHUNK_SIZE, testing::random_bytes(100000, 4)};
+TEST(StreamFailures, AReadFailureKeepsOnlyTheCompleteGroupsBeforeIt) {
+  const std::string data = testing::random_bytes(100000, 3);
+  const std::string text = testing::reference_encode(data);
+  // The reset comes after the bytes delivered: at a group boundary or inside a group.
+  for (const std::size_t delivered : {12345u, 12347u, 12349u, 0u}) {
+    SCOPED_TRACE(delivered);
+    const testing::filter_run decoded = testing::run_filter(
+        decode_stream, text.substr(0, delivered), {}, testing::input_end::reset);
+    EXPECT_EQ(decoded.status, stream_status::read_failed);
+    EXPECT_EQ(decoded.output, data.substr(0, delivered / 5 * 4));
+
+    const testing::filter_run encoded = testing::run_filter(
+        encode_stream, data.substr(0, delivered), {}, testing::input_end::reset);
+    EXPECT_EQ(encoded.status, stream_status::read_failed);
+    EXPECT_EQ(encoded.output, encoded_before_finish(data.substr(0, delivered)));
+  }
 }
 
-class StreamFailures : public ::testing::TestWithParam<filter_case (*)()> {};
-
-INSTANTIATE_TEST_SUITE_P(, StreamFailures, ::testing::Values(decoder, encoder),
-                         [](const auto& info) { return std::string(info.param().name); });
-
-std::string run(const filter_case& c, testing::scripted_input& source, bool* written) {
-  std::FILE* input = testing::open_scripted_input(source);
-  const std::string output = testing::capture_output(c.filter, input, written);
-  EXPECT_TRUE(std::ferror(input)) << "the failed read is left for the caller to report";
-  std::fclose(input);
-  return output;
-}
-
-TEST_P(StreamFailures, ReadFailureEndsTheInputLikeEndOfInput) {
-  const filter_case c = GetParam()();
-  const std::size_t fail_after = 12347;  // inside a group of the second chunk
-  testing::scripted_input failing{c.input, 0, fail_after};
-  bool written = false;
-  const std::string output = run(c, failing, &written);
-
-  // Exactly what the delivered bytes give at an end of input, the final group included.
-  testing::scripted_input prefix{c.input.substr(0, fail_after)};
-  std::FILE* input = testing::open_scripted_input(prefix);
-  EXPECT_EQ(output, testing::capture_output(c.filter, input));
-  std::fclose(input);
-  EXPECT_TRUE(written);
-}
-
-TEST_P(StreamFailures, WriteFailureStopsReading) {
-  const filter_case c = GetParam()();
-  testing::scripted_input source{c.input};
-  std::FILE* input = testing::open_scripted_input(source);
-  std::FILE* full = std::fopen("/dev/full", "wb");
-  ASSERT_NE(full, nullptr);
-  std::setvbuf(full, nullptr, _IONBF, 0);
-  std::setvbuf(input, nullptr, _IONBF, 0);  // so reads reach the source as asked
-
-  EXPECT_FALSE(c.filter(input, full));
-  EXPECT_EQ(source.position, c.chunk_size);  // the first chunk, and no further read
-  std::fclose(full);
-  std::fclose(input);
+TEST(StreamFailures, AWriteFailureStopsReading) {
+  const struct {
+    testing::stream_filter filter;
+    std::string input;
+    std::size_t one_read;
+  } cases[] = {
+      {decode_stream, testing::reference_encode(testing::random_bytes(300000, 4)),
+       INPUT_CHUNK_SIZE},
+      {encode_stream, testing::random_bytes(300000, 5), ENCODE_INPUT_CHUNK_SIZE},
+  };
+  for (const auto& c : cases) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(write(fileno(file), c.input.data(), c.input.size()),
+              static_cast<ssize_t>(c.input.size()));
+    lseek(fileno(file), 0, SEEK_SET);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(c.filter(fileno(file), full), stream_status::write_failed);
+    EXPECT_EQ(lseek(fileno(file), 0, SEEK_CUR), static_cast<off_t>(c.one_read));
+    close(full);
+    std::fclose(file);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The programs' stream loops give what the library gives in one shot, however reads split the
-// input.
+// The programs' stream loops give what the library gives in one shot, however the input
+// arrives and whatever the descriptors do.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,32 +12,41 @@
 namespace b90 {
 namespace {
 
-std::string run(bool (*filter)(std::FILE*, std::FILE*), const std::string& input,
-                std::size_t max_read) {
-  testing::scripted_input source{input, max_read};
-  std::FILE* stream = testing::open_scripted_input(source);
-  std::setvbuf(stream, nullptr, _IONBF, 0);  // so every read reaches the source as asked
-  bool written = false;
-  const std::string output = testing::capture_output(
-      [filter](std::FILE* in, std::FILE* out) { return filter(in, out); }, stream, &written);
-  std::fclose(stream);
-  EXPECT_TRUE(written);
-  return output;
+std::string in_lines(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); i += LINE_LENGTH) {
+    lines += text.substr(i, LINE_LENGTH) + '\n';
+  }
+  return lines;
 }
 
 TEST(StreamFilters, OutputDoesNotDependOnHowReadsSplitTheInput) {
   const std::string data = testing::random_bytes(30011, 1);
   const std::string text = testing::interleave(testing::reference_encode(data), 3, "\r\n");
-  std::string lines;
-  const std::string canonical = testing::reference_encode(data);
-  for (std::size_t i = 0; i < canonical.size(); i += LINE_LENGTH) {
-    lines += canonical.substr(i, LINE_LENGTH) + '\n';
-  }
+  const std::string lines = in_lines(testing::reference_encode(data));
   for (const std::size_t read_size : {0u, 1u, 7u, 4999u}) {
     SCOPED_TRACE(read_size);
-    EXPECT_EQ(run(decode_stream, text, read_size), data);
-    EXPECT_EQ(run(encode_stream, data, read_size), lines);
+    const testing::filter_run decoded =
+        testing::run_filter(decode_stream, text, std::span(&read_size, 1));
+    EXPECT_EQ(decoded.status, stream_status::done);
+    EXPECT_EQ(decoded.output, data);
+    const testing::filter_run encoded =
+        testing::run_filter(encode_stream, data, std::span(&read_size, 1));
+    EXPECT_EQ(encoded.status, stream_status::done);
+    EXPECT_EQ(encoded.output, lines);
   }
+}
+
+TEST(StreamFilters, NonBlockingDescriptorsWaitInsteadOfFailing) {
+  // More than a pipe holds, in both directions.
+  const std::string data = testing::random_bytes(300000, 2);
+  const std::string text = in_lines(testing::reference_encode(data));
+  const testing::filter_run decoded = testing::run_filter_non_blocking(decode_stream, text);
+  EXPECT_EQ(decoded.status, stream_status::done);
+  EXPECT_EQ(decoded.output, data);
+  const testing::filter_run encoded = testing::run_filter_non_blocking(encode_stream, data);
+  EXPECT_EQ(encoded.status, stream_status::done);
+  EXPECT_EQ(encoded.output, text);
 }
 
 }  // namespace

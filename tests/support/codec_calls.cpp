@@ -68,6 +68,25 @@ std::string decode_text(std::string_view text, const decode_kernel& kernel,
   return decoded.append(room.view().substr(0, written));
 }
 
+std::string decode_text_in_place(std::string_view text, const decode_kernel& kernel,
+                                 std::span<const std::size_t> pieces) {
+  b90_decoder decoder;
+  b90_decoder_init(&decoder);
+  std::string decoded;
+  std::size_t written = 0;
+  const auto with_headroom = [](std::size_t size) { return B90_IN_PLACE_HEADROOM + size; };
+  in_pieces(
+      text, pieces, with_headroom,
+      [&](const char* bytes, std::size_t size, unsigned char* buffer, std::size_t) {
+        std::memcpy(buffer + B90_IN_PLACE_HEADROOM, bytes, size);
+        require_ok(api::decoder_update_in_place_with(kernel, &decoder, buffer, size, &written));
+        decoded.append(reinterpret_cast<const char*>(buffer), written);
+      });
+  guarded_buffer room(B90_DECODER_FINISH_MAX);
+  require_ok(b90_decoder_finish(&decoder, room.data(), room.size(), &written));
+  return decoded.append(room.view().substr(0, written));
+}
+
 std::string encode_data(std::string_view data, const encode_kernel& kernel, std::size_t line_length,
                         std::span<const std::size_t> pieces) {
   b90_encoder encoder;

@@ -21,6 +21,11 @@ inline constexpr std::size_t ENCODER_LINE_LENGTH = 76;
 std::string decode_text(std::string_view text, const decode_kernel& kernel,
                         std::span<const std::size_t> pieces);
 
+// The same with b90_decoder_update_in_place, each piece at the end of a buffer that ends at a
+// guard page, behind the headroom.
+std::string decode_text_in_place(std::string_view text, const decode_kernel& kernel,
+                                 std::span<const std::size_t> pieces);
+
 // Encodes `data` with a streaming encoder the same way.
 std::string encode_data(std::string_view data, const encode_kernel& kernel, std::size_t line_length,
                         std::span<const std::size_t> pieces);

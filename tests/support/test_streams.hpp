@@ -1,27 +1,34 @@
-// Streams whose reads the test controls, and capture of what a filter writes.
+// The programs' stream loops run on real descriptors whose behaviour the test controls: input
+// from a writer thread in messages of chosen sizes, ending at its end or in a connection reset,
+// and output into a file or a slowly drained non-blocking pipe.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
-#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "stream_filters.hpp"
 
 namespace b90::testing {
 
-struct scripted_input {
-  std::string bytes;
-  std::size_t max_read = 0;                    // 0: deliver as much as asked
-  std::size_t fail_after = std::string::npos;  // a read past this many bytes fails
-  std::size_t position = 0;
+using stream_filter = stream_status (*)(int input, int output);
+
+struct filter_run {
+  stream_status status;
+  std::string output;
 };
 
-// A read-only stream over `source`, which must outlive it.
-std::FILE* open_scripted_input(scripted_input& source);
+// How the input ends after its bytes: as a file does, or as a socket whose peer reset it.
+enum class input_end { end_of_input, reset };
 
-// Runs `filter` from `input` into a memory stream and returns what it wrote; `written` gets the
-// filter's result.
-using stream_function = std::function<bool(std::FILE* input, std::FILE* output)>;
-std::string capture_output(const stream_function& filter, std::FILE* input,
-                           bool* written = nullptr);
+// Runs `filter` on `input`, delivered in reads of the sizes in `pieces` taken in turn (0: all
+// that is left, in pieces of at most 64 KiB), and captures what it writes in a file.
+filter_run run_filter(stream_filter filter, std::string_view input,
+                      std::span<const std::size_t> pieces, input_end end = input_end::end_of_input);
+
+// The same with both descriptors non-blocking pipes: a writer that pauses between small
+// pieces, and a reader that drains the output slowly, so that reads and writes would block.
+filter_run run_filter_non_blocking(stream_filter filter, std::string_view input);
 
 }  // namespace b90::testing

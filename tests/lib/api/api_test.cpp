@@ -85,7 +85,7 @@ std::vector<std::size_t> random_pieces(std::size_t size, std::uint32_t seed) {
 using DecodeApi = testing::EveryKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeApi, all_decode_kernels);
 
-TEST_P(DecodeApi, StreamingInRandomPiecesEqualsOneShot) {
+TEST_P(DecodeApi, StreamingInRandomPiecesInPlaceOrNotEqualsOneShot) {
   for (std::uint32_t seed = 0; seed < 12; ++seed) {
     const std::size_t size = seed < 6 ? seed * 3 : 1000 * seed * seed;
     // Canonical text with random skipped bytes: a third of the bytes, then none, then all.
@@ -102,8 +102,9 @@ TEST_P(DecodeApi, StreamingInRandomPiecesEqualsOneShot) {
                                &written),
               B90_OK);
     ASSERT_EQ(written, output.size());
-    EXPECT_EQ(testing::decode_text(text, kernel(), random_pieces(text.size(), seed)),
-              output.view());
+    const std::vector<std::size_t> pieces = random_pieces(text.size(), seed);
+    EXPECT_EQ(testing::decode_text(text, kernel(), pieces), output.view());
+    EXPECT_EQ(testing::decode_text_in_place(text, kernel(), pieces), output.view());
   }
 }
 

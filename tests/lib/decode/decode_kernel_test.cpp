@@ -76,6 +76,21 @@ TEST_P(Kernel, EveryLengthAtEveryAlignmentMatchesScalar) {
   }
 }
 
+TEST_P(Kernel, DecodesInPlaceWithTheOutputUpToFourBytesBehind) {
+  const std::string chars = random_text(5 * 101, 0, 9);
+  const std::string expected = decoded_groups(scalar_decode_kernel(), chars);
+  for (std::size_t lead = 0; lead <= 4; ++lead) {
+    for (const std::size_t groups : {1u, 3u, 8u, 9u, 17u, 101u}) {
+      SCOPED_TRACE(::testing::Message() << groups << " groups " << lead << " bytes ahead");
+      std::vector<unsigned char> buffer(lead);
+      buffer.insert(buffer.end(), chars.begin(), chars.begin() + static_cast<long>(groups * 5));
+      kernel().decode_groups(buffer.data() + lead, groups, buffer.data());
+      ASSERT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(groups * 4)),
+                expected.substr(0, groups * 4));
+    }
+  }
+}
+
 TEST_P(Kernel, EverySkippedByteAtEveryPositionOfABlock) {
   const std::string digits = random_text(96, 0, 8);
   for (const char skipped : skipped_byte_values()) {

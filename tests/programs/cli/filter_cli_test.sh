@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Runs a filter as a user does and compares stdout and stderr byte for byte, and the status.
-# usage: filter_cli_test.sh PROGRAM USAGE_ARGUMENTS SAMPLE_INPUT SAMPLE_OUTPUT [EMULATOR...]
-# where SAMPLE_OUTPUT is exactly what the filter makes of SAMPLE_INPUT, and EMULATOR, if given,
-# runs PROGRAM (a cross-built one under qemu-user).
+# usage: filter_cli_test.sh PROGRAM USAGE_ARGUMENTS SAMPLE_INPUT SAMPLE_OUTPUT NONBLOCKING
+#                           [EMULATOR...]
+# where SAMPLE_OUTPUT is exactly what the filter makes of SAMPLE_INPUT, NONBLOCKING is the helper
+# that runs a command with non-blocking standard input and output, and EMULATOR, if given, runs
+# PROGRAM and NONBLOCKING (cross-built ones under qemu-user).
 set -u
 program=$1
 usage_arguments=$2
 sample_input=$(realpath "$3")
 sample_output=$(realpath "$4")
-shift 4
+nonblocking=$5
+shift 5
 emulator=("$@")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 work=$(mktemp -d)
@@ -31,6 +34,47 @@ into_gone_reader() { filter "$1" | head -c 1 >/dev/null; echo "${PIPESTATUS[0]}"
 into_gone_reader_ignoring_sigpipe() {
   (trap '' PIPE; filter "$1" | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}")
 }
+# A writer that pauses, a non-blocking pipe each way, and a reader that starts late.
+through_non_blocking_pipes() {
+  { head -c 100000 "$1"; sleep 0.2; tail -c +100001 "$1"; } |
+    "${emulator[@]}" "$nonblocking" "${emulator[@]}" "$program" | { sleep 0.3; cat; }
+  return "${PIPESTATUS[1]}"
+}
+# The first group's output must come out while the input is still open; a timeout ends the
+# wait.
+first_group_before_the_end() {
+  coproc running { filter; }
+  cat "$1" >&"${running[1]}"
+  timeout 20 head -c "$2" <&"${running[0]}"
+  local got=$?
+  exec {running[1]}>&-
+  wait "$running_PID"
+  return "$got"
+}
+# The output appended to, or opened on, the input file itself; the file must stay as it was.
+append_to_input() {
+  cp "$1" same
+  filter same >>same
+  local status=$?
+  cmp -s same "$1" || echo "the input file changed"
+  return "$status"
+}
+read_write_on_input() {
+  cp "$1" same
+  filter same 1<>same
+  local status=$?
+  cmp -s same "$1" || echo "the input file changed"
+  return "$status"
+}
+stdin_appended_to() {
+  cp "$1" same
+  filter <same >>same
+  local status=$?
+  cmp -s same "$1" || echo "the input file changed"
+  return "$status"
+}
+into_another_file() { filter "$1" >>other && cat other; }
+to_null() { filter "$1" >/dev/null; }
 
 : >empty
 mkdir directory
@@ -38,6 +82,7 @@ printf '%s%s\n' "$program" "$usage_arguments" >usage
 printf 'custom-name%s\n' "$usage_arguments" >custom_usage
 printf '141\n' >sigpipe_status
 head -c 3000000 /dev/zero | tr '\0' 'z' >large
+filter large >large_output
 
 check "no argument filters standard input" 0 "$sample_output" "" -- \
   from_stdin "$sample_input"
@@ -67,5 +112,23 @@ check "a reader that has gone ends the filter by SIGPIPE" 0 sigpipe_status "" --
   into_gone_reader large
 check "a reader that has gone, SIGPIPE ignored" 1 /dev/null $'Error writing standard output\n' -- \
   into_gone_reader_ignoring_sigpipe large
+
+check "non-blocking standard input and output, read and drained slowly" 0 large_output "" -- \
+  through_non_blocking_pipes large
+# The samples start with a whole group: five characters of text, four bytes of data.
+if [[ $usage_arguments == *input.txt* ]]; then group_in=5 group_out=4; else group_in=4 group_out=5; fi
+head -c "$group_in" "$sample_input" >group_in
+head -c "$group_out" "$sample_output" >group_out
+check "a group's output goes out before the input ends" 0 group_out "" -- \
+  first_group_before_the_end group_in "$group_out"
+check "the output appended to the input file" 1 /dev/null \
+  $'Error reading same: input file is output file\n' -- append_to_input "$sample_input"
+check "the output opened on the input file" 1 /dev/null \
+  $'Error reading same: input file is output file\n' -- read_write_on_input "$sample_input"
+check "standard input appended to" 1 /dev/null \
+  $'Error reading standard input: input file is output file\n' -- stdin_appended_to "$sample_input"
+check "the output appended to another file" 0 "$sample_output" "" -- \
+  into_another_file "$sample_input"
+check "the output to /dev/null" 0 /dev/null "" -- to_null "$sample_input"
 
 summary
