@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times the programs end to end on about 256 MB of text, into a file and into /dev/null, side by
-# side: medians of interleaved runs against the plain stdio copy, dd and base64 -d.
+# Times the programs end to end on about 512 MB of text, into a file and into /dev/null, and
+# through pipes, side by side: medians of interleaved runs against the plain stdio copy, dd, cat
+# and base64 -d; then 2000 runs of each on a 100-byte file.
 # usage: bench/end_to_end.sh [RUNS]     (from the repository's top; RUNS defaults to 7)
 set -euo pipefail
 runs=${1:-7}
@@ -13,7 +14,7 @@ scalar=build/scalar
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/b90-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-data_size=202000000  # encodes to 255.8 MB of text in lines of 76
+data_size=404000000  # encodes to 511.6 MB of text in lines of 76
 "$fast/bench/random_bytes" "$data_size" >"$work/data.bin"
 "$fast/b90encode" "$work/data.bin" >"$work/text.b90"
 base64 "$work/data.bin" >"$work/text.b64"
@@ -21,20 +22,25 @@ base64 "$work/data.bin" >"$work/text.b64"
 "$scalar/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
 
 names=("b90decode" "b90decode, scalar build" "copy_floor (fread 10000, fwrite 8000)"
-  "dd bs=128K" "base64 -d" "b90encode")
+  "dd bs=128K" "cat" "base64 -d" "b90encode" "cat | b90decode | cat" "cat | cat | cat"
+  "cat | b90encode | cat")
 commands=(
   "$fast/b90decode $work/text.b90"
   "$scalar/b90decode $work/text.b90"
   "$fast/bench/copy_floor $work/text.b90"
   "dd if=$work/text.b90 bs=128K status=none"
+  "cat $work/text.b90"
   "base64 -d $work/text.b64"
   "$fast/b90encode $work/data.bin"
+  "cat $work/text.b90 | $fast/b90decode | cat"
+  "cat $work/text.b90 | cat | cat"
+  "cat $work/data.bin | $fast/b90encode | cat"
 )
 
 seconds() {  # COMMAND OUTPUT: runs COMMAND with stdout to OUTPUT and prints the seconds taken
   local start end
   start=$(date +%s%N)
-  $1 >"$2"
+  eval "$1" >"$2"
   end=$(date +%s%N)
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
@@ -57,7 +63,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "Input: $(stat -c %s "$work/text.b90") bytes of text, $data_size bytes of data;" \
   "median of $runs interleaved runs"
 echo
-printf '| %-38s | %12s | %17s | %12s | %17s |\n' "program" "to file (s)" "vs b90decode" \
+printf '| %-38s | %12s | %17s | %12s | %17s |\n' "command" "to file (s)" "vs b90decode" \
   "to /dev/null" "vs b90decode"
 printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..40})" "$(printf -- '-%.0s' {1..14})" \
   "$(printf -- '-%.0s' {1..19})" "$(printf -- '-%.0s' {1..14})" "$(printf -- '-%.0s' {1..19})"
@@ -67,10 +73,27 @@ for i in "${!commands[@]}"; do
     "$(ratio "${times[$i,null]}" "${times[0,null]}")"
 done
 echo
-echo "b90decode into a file vs dd bs=128K:        $(ratio "${times[0,file]}" "${times[3,file]}")"
+echo "b90decode into a file vs cat:                $(ratio "${times[0,file]}" "${times[4,file]}")"
+echo "b90decode into a file vs dd bs=128K:         $(ratio "${times[0,file]}" "${times[3,file]}")"
+echo "cat | b90decode | cat vs cat | cat | cat:    $(ratio "${times[7,null]}" "${times[8,null]}")"
 echo "b90decode to /dev/null vs copy_floor:        $(ratio "${times[0,null]}" "${times[2,null]}")"
-echo "base64 -d vs b90decode, to /dev/null:        $(ratio "${times[4,null]}" "${times[0,null]}")"
-echo "b90encode vs b90decode, to /dev/null:        $(ratio "${times[5,null]}" "${times[0,null]}")"
+echo "base64 -d vs b90decode, to /dev/null:        $(ratio "${times[5,null]}" "${times[0,null]}")"
+echo "b90encode vs b90decode, to /dev/null:        $(ratio "${times[6,null]}" "${times[0,null]}")"
+echo "b90encode vs b90decode, into a file:         $(ratio "${times[6,file]}" "${times[0,file]}")"
+
+# Start-up and the first read dominate small inputs.
+head -c 100 "$work/text.b90" >"$work/tiny.b90"
+head -c 100 "$work/data.bin" >"$work/tiny.bin"
+tiny() {  # COMMAND: seconds for 2000 runs
+  local start end
+  start=$(date +%s%N)
+  for ((i = 0; i < 2000; ++i)); do $1 >/dev/null; done
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+echo
+echo "2000 runs on a 100-byte file: b90decode $(tiny "$fast/b90decode $work/tiny.b90") s," \
+  "b90encode $(tiny "$fast/b90encode $work/tiny.bin") s, cat $(tiny "cat $work/tiny.b90") s"
 
 echo
 echo "In-memory chunks, kernel against scalar on this machine:"

@@ -9,7 +9,7 @@
 namespace b90 {
 
 // What one read asks for: a whole buffer from a file; from a pipe, whatever is there.
-inline constexpr std::size_t INPUT_CHUNK_SIZE = 128 * 1024;
+inline constexpr std::size_t INPUT_CHUNK_SIZE = 256 * 1024;
 // The encoder reads whole stages of 152 groups (608 bytes, 10 lines of LINE_LENGTH), so that a
 // file's lines start with every read.
 inline constexpr std::size_t LINE_LENGTH = 76;
