@@ -68,7 +68,7 @@ printf '| %-38s | %12s | %17s | %12s | %17s |\n' "command" "to file (s)" "vs b90
 printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..40})" "$(printf -- '-%.0s' {1..14})" \
   "$(printf -- '-%.0s' {1..19})" "$(printf -- '-%.0s' {1..14})" "$(printf -- '-%.0s' {1..19})"
 for i in "${!commands[@]}"; do
-  printf '| %-38s | %12s | %17s | %12s | %17s |\n' "${names[$i]}" "${times[$i,file]}" \
+  printf '| %-38s | %12s | %17s | %12s | %17s |\n' "${names[$i]//|/\\|}" "${times[$i,file]}" \
     "$(ratio "${times[$i,file]}" "${times[0,file]}")" "${times[$i,null]}" \
     "$(ratio "${times[$i,null]}" "${times[0,null]}")"
 done
