@@ -23,10 +23,13 @@ configure_file(cmake/b90.pc.in b90.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/b90.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT development)
 
-install(TARGETS b90decode b90encode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(TARGETS b90 b90decode b90encode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  COMPONENT programs)
+install(FILES programs/b90.bash-completion RENAME b90
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT programs)
 
 # Man pages go in compressed, as Debian's policy asks; gzip -n keeps the build reproducible.
-set(b90_man_pages man/b90decode.1 man/b90encode.1 man/b90.3)
+set(b90_man_pages man/b90.1 man/b90decode.1 man/b90encode.1 man/b90.3)
 find_program(B90_GZIP gzip)
 foreach(page ${b90_man_pages})
   get_filename_component(name ${page} NAME)

@@ -139,10 +139,13 @@ typedef enum b90_fault {
   B90_NOT_WHITESPACE        /* a skipped byte that is not whitespace; its offset */
 } b90_fault;
 
-/* offset counts input bytes from 0, across every update of a stream; 0 when canonical. */
+/* offset counts input bytes from 0, across every update of a stream; line and column place the
+ * same byte in lines ended by LF, both from 1. All three are 0 when canonical. */
 typedef struct b90_check_result {
   b90_fault fault;
   uint64_t offset;
+  uint64_t line;
+  uint64_t column;
 } b90_check_result;
 
 /* Checks size bytes of text. B90_INVALID_ARGUMENT only for a null pointer. */
@@ -151,12 +154,19 @@ B90_API b90_status b90_check(const void* text, size_t size, b90_check_result* re
 /* A short English phrase for the fault, e.g. "group above 2^32 - 1"; "canonical" for none. */
 B90_API const char* b90_fault_message(b90_fault fault);
 
+/* A place in the text, private to the checker. */
+typedef struct b90_text_position {
+  uint64_t offset;
+  uint64_t line;       /* line feeds before it */
+  uint64_t line_start; /* offset of its line's first byte */
+} b90_text_position;
+
 typedef struct b90_checker {
-  uint64_t offset;      /* private: bytes seen */
-  uint64_t group_start; /* offset of the unfinished group's first digit */
-  uint64_t value;       /* of the unfinished group's digits so far */
-  uint64_t pending;     /* offset of a non-whitespace byte inside the unfinished group */
-  unsigned char digits; /* of the unfinished group */
+  b90_text_position next;        /* private: of the next byte */
+  b90_text_position group_start; /* of the unfinished group's first digit */
+  b90_text_position pending;     /* of a non-whitespace byte inside the unfinished group */
+  uint64_t value;                /* of the unfinished group's digits so far */
+  unsigned char digits;          /* of the unfinished group */
   unsigned char has_pending;
   b90_check_result result;
 } b90_checker;
@@ -164,6 +174,9 @@ typedef struct b90_checker {
 B90_API void b90_checker_init(b90_checker* checker);
 /* Checks the next piece of text; after a fault it only counts. */
 B90_API void b90_checker_update(b90_checker* checker, const void* text, size_t size);
+/* Whether the text given so far already holds a fault that no text after it can take back:
+ * nonzero and the first fault in *result if so, else 0 and *result canonical. */
+B90_API int b90_checker_failed(const b90_checker* checker, b90_check_result* result);
 /* The verdict on all the text given so far, as if it ended there, its final group included;
  * the checker may go on, and be asked again. */
 B90_API void b90_checker_finish(b90_checker* checker, b90_check_result* result);

@@ -16,12 +16,15 @@ int report(stream_status status, const char* input_name) {
   switch (status) {
     case stream_status::done:
       return 0;
+    case stream_status::unreadable:
     case stream_status::read_failed:
       std::fprintf(stderr, "Error reading %s\n", input_name);
       return 1;
     case stream_status::write_failed:
       std::fputs("Error writing standard output\n", stderr);
       return 1;
+    case stream_status::fault_found:
+      break;  // the filters do not check
   }
   return 1;
 }

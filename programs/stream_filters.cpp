@@ -1,55 +1,135 @@
 #include "stream_filters.hpp"
 
+#include <algorithm>
+
 #include "fd_io.hpp"
 
 namespace b90 {
 
-stream_status decode_stream(int input, int output) {
-  // Decoded in place: the bytes come out at the front of the buffer that the text was read into.
-  static unsigned char buffer[B90_IN_PLACE_HEADROOM + INPUT_CHUNK_SIZE];
-  b90_decoder decoder;
-  b90_decoder_init(&decoder);
-  std::size_t size = 0;
-  for (;;) {
-    const long read_count = read_some(input, buffer + B90_IN_PLACE_HEADROOM, INPUT_CHUNK_SIZE);
-    if (read_count < 0) {
-      return stream_status::read_failed;
+namespace {
+
+// Text is decoded in place: the bytes come out at the front of the buffer it was read into.
+unsigned char text_buffer[B90_IN_PLACE_HEADROOM + INPUT_CHUNK_SIZE];
+unsigned char* const text = text_buffer + B90_IN_PLACE_HEADROOM;
+
+// Reads the next piece of `input` into `buffer`: its size, 0 at the end, or the failure.
+struct piece {
+  long size;
+  stream_status failure;
+};
+
+piece read_piece(int input, void* buffer, std::size_t size, bool first) {
+  const long count = read_some(input, buffer, size);
+  if (count < 0) {
+    return {count, first ? stream_status::unreadable : stream_status::read_failed};
+  }
+  return {count, stream_status::done};
+}
+
+stream_status written(bool ok) {
+  return ok ? stream_status::done : stream_status::write_failed;
+}
+
+// Decodes text[0, size) and writes its bytes.
+stream_status decode_piece(b90_decoder& decoder, std::size_t size, int output) {
+  std::size_t count = 0;
+  b90_decoder_update_in_place(&decoder, text_buffer, size, &count);
+  return written(write_all(output, text_buffer, count));
+}
+
+}  // namespace
+
+stream_status decode_input(b90_decoder& decoder, int input, int output) {
+  for (bool first = true;; first = false) {
+    const piece next = read_piece(input, text, INPUT_CHUNK_SIZE, first);
+    if (next.size <= 0) {
+      return next.failure;
     }
-    if (read_count == 0) {
-      break;
-    }
-    b90_decoder_update_in_place(&decoder, buffer, static_cast<std::size_t>(read_count), &size);
-    if (!write_all(output, buffer, size)) {
+    if (decode_piece(decoder, static_cast<std::size_t>(next.size), output) != stream_status::done) {
       return stream_status::write_failed;
     }
   }
-  b90_decoder_finish(&decoder, buffer, sizeof buffer, &size);
-  return write_all(output, buffer, size) ? stream_status::done : stream_status::write_failed;
+}
+
+stream_status decode_end(b90_decoder& decoder, int output) {
+  std::size_t size = 0;
+  b90_decoder_finish(&decoder, text_buffer, sizeof text_buffer, &size);
+  return written(write_all(output, text_buffer, size));
+}
+
+stream_status encode_input(b90_encoder& encoder, int input, int output) {
+  static unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
+  static unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
+  for (bool first = true;; first = false) {
+    const piece next = read_piece(input, data, sizeof data, first);
+    if (next.size <= 0) {
+      return next.failure;
+    }
+    // The buffer holds the most an update of a full read writes: it cannot be too small.
+    std::size_t size = 0;
+    b90_encoder_update(&encoder, data, static_cast<std::size_t>(next.size), lines, sizeof lines,
+                       &size);
+    if (!write_all(output, lines, size)) {
+      return stream_status::write_failed;
+    }
+  }
+}
+
+stream_status encode_end(b90_encoder& encoder, int output) {
+  unsigned char end[B90_ENCODER_FINISH_MAX];
+  std::size_t size = 0;
+  b90_encoder_finish(&encoder, end, sizeof end, &size);
+  return written(write_all(output, end, size));
+}
+
+stream_status check_input(b90_checker& checker, b90_decoder* decoder, int input, int output,
+                          text_extent& read, b90_check_result& fault) {
+  for (bool first = true;; first = false) {
+    const piece next = read_piece(input, text, INPUT_CHUNK_SIZE, first);
+    if (next.size <= 0) {
+      return next.failure;
+    }
+    const auto size = static_cast<std::size_t>(next.size);
+    const std::uint64_t start = read.bytes;
+    read.bytes += size;
+    read.line_feeds += static_cast<std::uint64_t>(std::count(text, text + size, '\n'));
+    b90_checker_update(&checker, text, size);
+    const bool failed = b90_checker_failed(&checker, &fault) != 0;
+    // Decoded up to the first fault only: the groups that end before it.
+    const std::size_t sound = !failed ? size
+                              : fault.offset > start
+                                  ? static_cast<std::size_t>(fault.offset - start)
+                                  : 0;
+    if (decoder != nullptr && decode_piece(*decoder, sound, output) != stream_status::done) {
+      return stream_status::write_failed;
+    }
+    if (failed) {
+      return stream_status::fault_found;
+    }
+  }
+}
+
+stream_status check_end(b90_checker& checker, b90_decoder* decoder, int output,
+                        b90_check_result& fault) {
+  b90_checker_finish(&checker, &fault);
+  if (fault.fault != B90_CANONICAL) {
+    return stream_status::fault_found;
+  }
+  return decoder != nullptr ? decode_end(*decoder, output) : stream_status::done;
+}
+
+stream_status decode_stream(int input, int output) {
+  b90_decoder decoder;
+  b90_decoder_init(&decoder);
+  const stream_status status = decode_input(decoder, input, output);
+  return status == stream_status::done ? decode_end(decoder, output) : status;
 }
 
 stream_status encode_stream(int input, int output) {
-  static unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
-  static unsigned char text[ENCODE_OUTPUT_CHUNK_SIZE];
   b90_encoder encoder;
   b90_encoder_init(&encoder, LINE_LENGTH);
-  std::size_t size = 0;
-  for (;;) {
-    const long read_count = read_some(input, data, sizeof data);
-    if (read_count < 0) {
-      return stream_status::read_failed;
-    }
-    if (read_count == 0) {
-      break;
-    }
-    // The text buffer holds the most an update of a full buffer writes: it cannot be too small.
-    b90_encoder_update(&encoder, data, static_cast<std::size_t>(read_count), text, sizeof text,
-                       &size);
-    if (!write_all(output, text, size)) {
-      return stream_status::write_failed;
-    }
-  }
-  b90_encoder_finish(&encoder, text, sizeof text, &size);
-  return write_all(output, text, size) ? stream_status::done : stream_status::write_failed;
+  const stream_status status = encode_input(encoder, input, output);
+  return status == stream_status::done ? encode_end(encoder, output) : status;
 }
 
 }  // namespace b90

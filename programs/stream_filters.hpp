@@ -1,10 +1,12 @@
-// The programs' streaming loops: a file descriptor in, the library's streaming calls in
-// between, a file descriptor out, in fixed buffers.
+// The programs' streaming loops: file descriptors in, the library's streaming calls in between,
+// a file descriptor out, in fixed buffers. One stream may read several inputs in turn, as if
+// they were one.
 #pragma once
 
 #include <b90.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace b90 {
 
@@ -17,12 +19,37 @@ inline constexpr std::size_t ENCODE_INPUT_CHUNK_SIZE = 216 * 608;
 inline constexpr std::size_t ENCODE_OUTPUT_CHUNK_SIZE =
     B90_ENCODER_UPDATE_MAX(ENCODE_INPUT_CHUNK_SIZE, LINE_LENGTH);
 
-enum class stream_status { done, read_failed, write_failed };
+enum class stream_status {
+  done,
+  unreadable,   // the first read of an input failed: none of it was used
+  read_failed,  // a later read failed
+  write_failed,
+  fault_found,  // the check found a fault
+};
 
-// Each reads `input` to its end and writes the result to `output`, every piece as soon as it
-// has been read. After a failed read, what the complete groups before it stand for has been
-// written and nothing more: not the final partial group, whose end is unknown. After a failed
-// write, nothing more is read.
+// Each `..._input` reads `input` to its end and writes what it gives to `output`, every piece
+// as soon as it has been read; `..._end` writes what the end of the stream gives. After a
+// failed read, what the complete groups before it stand for has been written and nothing more:
+// not the final partial group, whose end is unknown. After a failed write, nothing more is read.
+stream_status decode_input(b90_decoder& decoder, int input, int output);
+stream_status decode_end(b90_decoder& decoder, int output);
+stream_status encode_input(b90_encoder& encoder, int input, int output);
+stream_status encode_end(b90_encoder& encoder, int output);
+
+// The text read so far: bytes and line feeds.
+struct text_extent {
+  std::uint64_t bytes = 0;
+  std::uint64_t line_feeds = 0;
+};
+
+// Checks `input`; with a decoder, also decodes it, writing only the bytes of the groups before
+// the first fault. Stops reading at a fault, which `fault` then holds; `read` counts the text.
+stream_status check_input(b90_checker& checker, b90_decoder* decoder, int input, int output,
+                          text_extent& read, b90_check_result& fault);
+stream_status check_end(b90_checker& checker, b90_decoder* decoder, int output,
+                        b90_check_result& fault);
+
+// One input as the whole stream, as b90decode and b90encode read it.
 stream_status decode_stream(int input, int output);
 stream_status encode_stream(int input, int output);
 

@@ -20,9 +20,8 @@ constexpr bool is_whitespace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-void found(b90_checker& checker, b90_fault fault, std::uint64_t offset) {
-  checker.result.fault = fault;
-  checker.result.offset = offset;
+b90_check_result fault_at(b90_fault fault, const b90_text_position& where) {
+  return {fault, where.offset, where.line + 1, where.offset - where.line_start + 1};
 }
 
 // A group of `digits` digits (2 to 4) at the end stands for digits - 1 bytes.
@@ -44,35 +43,48 @@ void b90_checker_update(b90_checker* checker, const void* text, size_t size) {
   }
   const auto* bytes = static_cast<const unsigned char*>(text);
   b90_checker& c = *checker;
+  b90_text_position& next = c.next;
   // A skipped byte inside a group is only the first fault if the group itself does not
   // overflow: its first digit comes earlier. It waits in `pending` until the group is whole.
-  for (std::size_t i = 0; i < size && c.result.fault == B90_CANONICAL; ++i) {
+  std::size_t i = 0;
+  for (; i < size && c.result.fault == B90_CANONICAL; ++i, ++next.offset) {
     const unsigned char byte = bytes[i];
-    const std::uint64_t offset = c.offset + i;
     if (is_significant(byte)) {
       if (c.digits == 0) {
-        c.group_start = offset;
+        c.group_start = next;
         c.value = 0;
       }
       c.value += (byte - DIGIT_OFFSET) * DIGIT_WEIGHTS[c.digits];
       if (++c.digits == GROUP_CHARS) {
         c.digits = 0;
         if (c.value > UINT32_MAX) {
-          found(c, B90_GROUP_OVERFLOW, c.group_start);
+          c.result = fault_at(B90_GROUP_OVERFLOW, c.group_start);
         } else if (c.has_pending) {
-          found(c, B90_NOT_WHITESPACE, c.pending);
+          c.result = fault_at(B90_NOT_WHITESPACE, c.pending);
         }
       }
+    } else if (byte == '\n') {
+      ++next.line;
+      next.line_start = next.offset + 1;
     } else if (!is_whitespace(byte)) {
       if (c.digits == 0) {
-        found(c, B90_NOT_WHITESPACE, offset);
+        c.result = fault_at(B90_NOT_WHITESPACE, next);
       } else if (!c.has_pending) {
         c.has_pending = 1;
-        c.pending = offset;
+        c.pending = next;
       }
     }
   }
-  c.offset += size;
+  // After a fault only the offset goes on.
+  next.offset += size - i;
+}
+
+int b90_checker_failed(const b90_checker* checker, b90_check_result* result) {
+  if (checker == nullptr || result == nullptr) {
+    return 0;
+  }
+  *result = checker->result;
+  return checker->result.fault != B90_CANONICAL;
 }
 
 void b90_checker_finish(b90_checker* checker, b90_check_result* result) {
@@ -85,11 +97,11 @@ void b90_checker_finish(b90_checker* checker, b90_check_result* result) {
     return;
   }
   if (c.digits == 1) {
-    *result = {B90_LONE_CHARACTER, c.group_start};
+    *result = fault_at(B90_LONE_CHARACTER, c.group_start);
   } else if (c.digits > 1 && !fits_final_group(c.value, c.digits)) {
-    *result = {B90_FINAL_GROUP_OVERFLOW, c.group_start};
+    *result = fault_at(B90_FINAL_GROUP_OVERFLOW, c.group_start);
   } else if (c.has_pending) {
-    *result = {B90_NOT_WHITESPACE, c.pending};
+    *result = fault_at(B90_NOT_WHITESPACE, c.pending);
   }
 }
 

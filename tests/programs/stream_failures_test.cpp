@@ -33,14 +33,17 @@ TEST(StreamFailures, AReadFailureKeepsOnlyTheCompleteGroupsBeforeIt) {
   // The reset comes after the bytes delivered: at a group boundary or inside a group.
   for (const std::size_t delivered : {12345u, 12347u, 12349u, 0u}) {
     SCOPED_TRACE(delivered);
+    // A failure before any byte leaves the whole input unused.
+    const stream_status failed =
+        delivered == 0 ? stream_status::unreadable : stream_status::read_failed;
     const testing::filter_run decoded = testing::run_filter(
         decode_stream, text.substr(0, delivered), {}, testing::input_end::reset);
-    EXPECT_EQ(decoded.status, stream_status::read_failed);
+    EXPECT_EQ(decoded.status, failed);
     EXPECT_EQ(decoded.output, data.substr(0, delivered / 5 * 4));
 
     const testing::filter_run encoded = testing::run_filter(
         encode_stream, data.substr(0, delivered), {}, testing::input_end::reset);
-    EXPECT_EQ(encoded.status, stream_status::read_failed);
+    EXPECT_EQ(encoded.status, failed);
     EXPECT_EQ(encoded.output, encoded_before_finish(data.substr(0, delivered)));
   }
 }

@@ -76,6 +76,30 @@ TEST(Check, FindsTheFirstFaultAndItsOffset) {
   }
 }
 
+TEST(Check, PlacesTheFaultInItsLineAndColumn) {
+  const struct {
+    std::string text;
+    b90_fault fault;
+    std::uint64_t line;
+    std::uint64_t column;
+  } cases[] = {
+      {"Iu-V#\nVD$\n", B90_CANONICAL, 0, 0},
+      {"!!!!! \n zzzzz", B90_GROUP_OVERFLOW, 2, 2},
+      {"Iu-V#\nVD$\n~", B90_NOT_WHITESPACE, 3, 1},
+      {"\n\n\r\n  zz", B90_FINAL_GROUP_OVERFLOW, 4, 3},
+      {"!!\n!!\n\x80!\n", B90_NOT_WHITESPACE, 3, 1},  // reported once its group is whole
+      {"Iu-V#\r\n\r\n!", B90_LONE_CHARACTER, 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const b90_check_result& result : {check(c.text), check_in_pieces(c.text, 1)}) {
+      EXPECT_EQ(result.fault, c.fault);
+      EXPECT_EQ(result.line, c.line);
+      EXPECT_EQ(result.column, c.column);
+    }
+  }
+}
+
 TEST(Check, PassesTheEncodersTextAndFindsEverySingleChangeThatBreaksIt) {
   const std::string data = testing::random_bytes(402, 6);
   for (const std::size_t line_length : {0u, 76u, 7u}) {

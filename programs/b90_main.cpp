@@ -1,0 +1,277 @@
+// b90: encode, decode or check base-90 group text, with the options of a Unix codec tool.
+#include <b90.h>
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "fd_io.hpp"
+#include "stream_filters.hpp"
+
+namespace {
+
+using b90::stream_status;
+
+constexpr int STANDARD_INPUT = 0;
+constexpr int STANDARD_OUTPUT = 1;
+constexpr int USAGE_ERROR = 2;
+
+const char HELP[] =
+    "Usage: b90 [OPTION]... [FILE]...\n"
+    "Encode FILEs as base-90 group text on standard output, or decode or check such text.\n"
+    "With no FILE, or when FILE is -, read standard input; several FILEs are one stream.\n"
+    "\n"
+    "  (no option)        encode, lines of 76 characters\n"
+    "  -d, --decode       decode (forgiving: every non-digit byte is skipped, as b90decode does)\n"
+    "  -w, --wrap=COLS    encode with lines of COLS characters; 0 for one line without breaks\n"
+    "  -c, --check        read the text, write nothing, and report whether it is exactly what the\n"
+    "                     encoder writes (whitespace aside); on the first fault print where and "
+    "why\n"
+    "      --strict       decode, but stop at the first fault the check would report, with the\n"
+    "                     same message, after writing only the bytes of the groups before it\n"
+    "  -h, --help         print this help and exit\n"
+    "  -V, --version      print the version and exit\n"
+    "\n"
+    "Exit status: 0 on success; 1 when an input could not be read, the output could not be\n"
+    "written or a fault was found; 2 for a usage error.\n";
+
+enum class job { encode, decode, check, strict };
+
+struct settings {
+  job task = job::encode;
+  std::size_t line_length = b90::LINE_LENGTH;
+};
+
+// Where each input starts in the stream, to place a fault in the file it lies in.
+struct input_start {
+  const char* name;
+  std::uint64_t offset;
+  std::uint64_t line_feeds;
+};
+
+// Ends a usage error, whose message is already out.
+int try_help() {
+  std::fputs("Try 'b90 --help' for more information.\n", stderr);
+  return USAGE_ERROR;
+}
+
+bool write_text(const char* text) {
+  return b90::write_all(STANDARD_OUTPUT, text, std::strlen(text));
+}
+
+int write_error() {
+  std::fprintf(stderr, "b90: write error: %s\n", std::strerror(errno));
+  return 1;
+}
+
+// A decimal count of columns, nothing else.
+bool parse_columns(const char* text, std::size_t& columns) {
+  if (*text == '\0') {
+    return false;
+  }
+  std::size_t value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || value > (SIZE_MAX - 9) / 10) {
+      return false;
+    }
+    value = value * 10 + static_cast<std::size_t>(*c - '0');
+  }
+  columns = value;
+  return true;
+}
+
+// Parses the options into `chosen`; returns -1 to go on with the files from `optind`, or the
+// exit status.
+int parse_options(int argc, char** argv, settings& chosen) {
+  enum { STRICT = 256 };
+  const option longs[] = {
+      {"decode", no_argument, nullptr, 'd'},
+      {"wrap", required_argument, nullptr, 'w'},
+      {"check", no_argument, nullptr, 'c'},
+      {"strict", no_argument, nullptr, STRICT},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  bool decode = false;
+  bool check = false;
+  bool strict = false;
+  opterr = 0;  // the messages below name the program as b90, however it was started
+  for (int option; (option = getopt_long(argc, argv, ":dw:chV", longs, nullptr)) != -1;) {
+    switch (option) {
+      case 'd':
+        decode = true;
+        break;
+      case 'w':
+        if (!parse_columns(optarg, chosen.line_length)) {
+          std::fprintf(stderr, "b90: invalid wrap size: '%s'\n", optarg);
+          return try_help();
+        }
+        break;
+      case 'c':
+        check = true;
+        break;
+      case STRICT:
+        strict = true;
+        break;
+      case 'h':
+        return write_text(HELP) ? 0 : write_error();
+      case 'V':
+        return write_text("b90 ") && write_text(b90_version()) && write_text("\n") ? 0
+                                                                                   : write_error();
+      case ':': {
+        const char* given = argv[optind - 1];
+        if (given[0] == '-' && given[1] == '-') {
+          std::fprintf(stderr, "b90: option '%s' requires an argument\n", given);
+        } else {
+          std::fprintf(stderr, "b90: option requires an argument -- '%c'\n", optopt);
+        }
+        return try_help();
+      }
+      default:
+        if (optopt != 0) {
+          std::fprintf(stderr, "b90: invalid option -- '%c'\n", optopt);
+        } else {
+          std::fprintf(stderr, "b90: unrecognized option '%s'\n", argv[optind - 1]);
+        }
+        return try_help();
+    }
+  }
+  if (check && (decode || strict)) {
+    std::fputs("b90: --check writes nothing, so it does not go with --decode or --strict\n",
+               stderr);
+    return try_help();
+  }
+  chosen.task = check ? job::check : strict ? job::strict : decode ? job::decode : job::encode;
+  return -1;
+}
+
+// The stream of every input in turn, in one direction.
+struct stream {
+  settings chosen;
+  b90_encoder encoder;
+  b90_decoder decoder;
+  b90_checker checker;
+  b90::text_extent read;
+  b90_check_result fault;
+
+  stream_status read_input(int input) {
+    switch (chosen.task) {
+      case job::encode:
+        return b90::encode_input(encoder, input, STANDARD_OUTPUT);
+      case job::decode:
+        return b90::decode_input(decoder, input, STANDARD_OUTPUT);
+      case job::check:
+        return b90::check_input(checker, nullptr, input, STANDARD_OUTPUT, read, fault);
+      case job::strict:
+        return b90::check_input(checker, &decoder, input, STANDARD_OUTPUT, read, fault);
+    }
+    return stream_status::done;
+  }
+
+  stream_status end() {
+    switch (chosen.task) {
+      case job::encode:
+        return b90::encode_end(encoder, STANDARD_OUTPUT);
+      case job::decode:
+        return b90::decode_end(decoder, STANDARD_OUTPUT);
+      case job::check:
+        return b90::check_end(checker, nullptr, STANDARD_OUTPUT, fault);
+      case job::strict:
+        return b90::check_end(checker, &decoder, STANDARD_OUTPUT, fault);
+    }
+    return stream_status::done;
+  }
+};
+
+// "b90: PATH:LINE:COLUMN: why (offset N)", in the file the fault lies in.
+void report_fault(const b90_check_result& fault, const input_start* starts, int count) {
+  int file = count - 1;
+  while (file > 0 && starts[file].offset > fault.offset) {
+    --file;
+  }
+  const input_start& start = starts[file];
+  const std::uint64_t line = fault.line - start.line_feeds;
+  // On the file's first line the column counts from the start of the file.
+  const std::uint64_t column = line == 1 ? fault.offset - start.offset + 1 : fault.column;
+  std::fprintf(stderr, "b90: %s:%llu:%llu: %s (offset %llu)\n", start.name,
+               static_cast<unsigned long long>(line), static_cast<unsigned long long>(column),
+               b90_fault_message(fault.fault),
+               static_cast<unsigned long long>(fault.offset - start.offset));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  b90::set_binary_mode(STANDARD_OUTPUT);
+  settings chosen;
+  if (const int status = parse_options(argc, argv, chosen); status >= 0) {
+    return status;
+  }
+  static char dash[] = "-";
+  char* standard_input[] = {dash};
+  char** names = optind < argc ? argv + optind : standard_input;
+  const int count = optind < argc ? argc - optind : 1;
+  auto* starts =
+      static_cast<input_start*>(std::calloc(static_cast<std::size_t>(count), sizeof(input_start)));
+  if (starts == nullptr) {
+    std::fprintf(stderr, "b90: %s\n", std::strerror(ENOMEM));
+    return 1;
+  }
+
+  stream s{chosen, {}, {}, {}, {}, {}};
+  b90_encoder_init(&s.encoder, chosen.line_length);
+  b90_decoder_init(&s.decoder);
+  b90_checker_init(&s.checker);
+  b90::enlarge_if_pipe(STANDARD_OUTPUT);
+
+  int status = 0;
+  stream_status last = stream_status::done;
+  for (int i = 0; i < count && last == stream_status::done; ++i) {
+    const char* name = names[i];
+    starts[i] = {name, s.read.bytes, s.read.line_feeds};
+    const bool is_standard_input = std::strcmp(name, "-") == 0;
+    if (is_standard_input && chosen.task == job::encode) {
+      b90::set_binary_mode(STANDARD_INPUT);
+    }
+    const int input = is_standard_input ? STANDARD_INPUT : b90::open_input(name);
+    if (input < 0) {
+      std::fprintf(stderr, "b90: %s: %s\n", name, std::strerror(errno));
+      status = 1;
+      continue;
+    }
+    if (input != STANDARD_OUTPUT && b90::same_regular_file(input, STANDARD_OUTPUT)) {
+      std::fprintf(stderr, "b90: %s: input file is output file\n", name);
+      status = 1;
+    } else {
+      b90::enlarge_if_pipe(input);
+      last = s.read_input(input);
+    }
+    const int reason = errno;
+    if (last == stream_status::unreadable || last == stream_status::read_failed) {
+      std::fprintf(stderr, "b90: %s: %s\n", name, std::strerror(reason));
+      status = 1;
+    }
+    if (!is_standard_input) {
+      b90::close_input(input);
+    }
+    // An input that gave nothing leaves the stream as it was; one that failed part-way ends it.
+    if (last == stream_status::unreadable) {
+      last = stream_status::done;
+    }
+  }
+  if (last == stream_status::done) {
+    last = s.end();
+  }
+  if (last == stream_status::write_failed) {
+    status = write_error();
+  } else if (last == stream_status::fault_found) {
+    report_fault(s.fault, starts, count);
+    status = 1;
+  }
+  std::free(starts);
+  return status;
+}

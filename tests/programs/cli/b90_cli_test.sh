@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Runs b90 as a user does and compares stdout and stderr byte for byte, and the status.
+# usage: b90_cli_test.sh PLATFORM PROGRAM [EMULATOR...]
+# where PLATFORM is linux or windows (run under wine: messages end in CR LF, and the rows that
+# need /dev/full, a closed standard output or a directory are left out), and EMULATOR, if
+# given, runs PROGRAM.
+set -u
+platform=$1
+program=$2
+shift 2
+emulator=("$@")
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+top=$(realpath "$here/../../..")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export WINEDEBUG=-all WINEPREFIX="$work/wine"
+
+source "$here/check.sh"
+
+b90() { "${emulator[@]}" "$program" "$@"; }
+from_stdin() { local file=$1; shift; b90 "$@" <"$file"; }
+to_full() { b90 "$@" >/dev/full; }
+to_closed() { b90 "$@" >&-; }
+
+# Expected messages are written with LF; on Windows they end in CR LF.
+eol=$'\n'
+[ "$platform" = windows ] && eol=$'\r\n'
+expect() { check "$1" "$2" "$3" "${4//$'\n'/$eol}" "${@:5}"; }
+try_help="Try 'b90 --help' for more information."$'\n'
+
+cp "$top/examples/sample.bin" sample.bin
+cp "$top/examples/sample.txt" sample.txt
+version=$(sed -n 's/^#define B90_VERSION_STRING "\(.*\)"$/\1/p' "$top/include/b90.h")
+printf 'b90 %s\n' "$version" >version
+cp "$here/b90_help.txt" help
+tr -d '\n' <sample.txt >wrap0
+tr -d '\n' <sample.txt | sed 's/./&\n/g' >wrap1
+{ tr -d '\n' <sample.txt; echo; } >wrap1000
+cat sample.bin sample.bin >twice.bin
+b90 sample.bin sample.bin >twice.txt 2>/dev/null
+printf 'Iu-V#\n  zzzzz\n' >overflow.txt
+printf 'Iu-V#\n!\n' >lone.txt
+printf 'Iu-V#zz\n' >final.txt
+printf 'Iu-V#\n\n ~\n' >stray.txt
+printf 'Iu-V#\n' >first.txt
+printf '\nzz' >second.txt
+printf 'Hi!\n' >before_fault.bin
+: >empty
+mkdir directory
+
+expect "help" 0 help "" -- b90 --help
+expect "help, short" 0 help "" -- b90 -h
+expect "version" 0 version "" -- b90 --version
+expect "an unrecognized option" 2 /dev/null "b90: unrecognized option '--x'"$'\n'"$try_help" -- \
+  b90 --x
+expect "an invalid short option" 2 /dev/null "b90: invalid option -- 'q'"$'\n'"$try_help" -- \
+  b90 -q
+expect "a wrap size that is no number" 2 /dev/null \
+  "b90: invalid wrap size: '7x'"$'\n'"$try_help" -- b90 -w 7x
+expect "--wrap without its argument" 2 /dev/null \
+  "b90: option '--wrap' requires an argument"$'\n'"$try_help" -- b90 --wrap
+expect "check and decode together" 2 /dev/null \
+  "b90: --check writes nothing, so it does not go with --decode or --strict"$'\n'"$try_help" \
+  -- b90 -c -d sample.txt
+expect "no file encodes standard input" 0 sample.txt "" -- from_stdin sample.bin
+expect "a dash is standard input" 0 sample.txt "" -- from_stdin sample.bin -
+expect "-- ends the options" 1 /dev/null "b90: --help: No such file or directory"$'\n' -- \
+  b90 -- --help
+expect "decode" 0 sample.bin "" -- b90 -d sample.txt
+expect "decode, long" 0 sample.bin "" -- b90 --decode sample.txt
+expect "several files are one stream" 0 twice.txt "" -- b90 sample.bin sample.bin
+expect "one of several files missing" 1 twice.txt \
+  "b90: missing: No such file or directory"$'\n' -- b90 sample.bin missing sample.bin
+expect "wrap 0" 0 wrap0 "" -- b90 -w 0 sample.bin
+expect "wrap 1" 0 wrap1 "" -- b90 --wrap=1 sample.bin
+expect "wrap 76" 0 sample.txt "" -- b90 -w76 sample.bin
+expect "wrap 1000" 0 wrap1000 "" -- b90 --wrap 1000 sample.bin
+expect "check, canonical" 0 /dev/null "" -- b90 -c sample.txt
+expect "check, an empty file" 0 /dev/null "" -- b90 --check empty
+expect "check, a group above 2^32 - 1" 1 /dev/null \
+  "b90: overflow.txt:2:3: group above 2^32 - 1 (offset 8)"$'\n' -- b90 -c overflow.txt
+expect "check, a lone character" 1 /dev/null \
+  "b90: lone.txt:2:1: lone character at the end (offset 6)"$'\n' -- b90 -c lone.txt
+expect "check, a final group too large" 1 /dev/null \
+  "b90: final.txt:1:6: final group above its byte count (offset 5)"$'\n' -- \
+  b90 -c final.txt
+expect "check, a stray byte" 1 /dev/null \
+  "b90: stray.txt:3:2: byte that is neither a digit nor whitespace (offset 8)"$'\n' -- \
+  b90 -c stray.txt
+expect "check, the fault in the second file" 1 /dev/null \
+  "b90: second.txt:2:1: final group above its byte count (offset 1)"$'\n' -- \
+  b90 -c first.txt second.txt
+expect "strict decoding stops at the fault" 1 before_fault.bin \
+  "b90: overflow.txt:2:3: group above 2^32 - 1 (offset 8)"$'\n' -- \
+  b90 --strict overflow.txt
+expect "strict decoding of canonical text" 0 sample.bin "" -- b90 --strict sample.txt
+expect "forgiving decoding of the same text" 0 before_fault.bin "" -- b90 -d stray.txt
+
+if [ "$platform" = linux ]; then
+  expect "a directory" 1 /dev/null "b90: directory: Is a directory"$'\n' -- b90 directory
+  expect "a full disk" 1 /dev/null "b90: write error: No space left on device"$'\n' -- \
+    to_full sample.bin
+  expect "standard output closed" 1 /dev/null "b90: write error: Bad file descriptor"$'\n' \
+    -- to_closed sample.bin
+fi
+
+summary
