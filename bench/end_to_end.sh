@@ -23,7 +23,7 @@ base64 "$work/data.bin" >"$work/text.b64"
 
 names=("b90decode" "b90decode, scalar build" "copy_floor (fread 10000, fwrite 8000)"
   "dd bs=128K" "cat" "base64 -d" "b90encode" "cat | b90decode | cat" "cat | cat | cat"
-  "cat | b90encode | cat")
+  "cat | b90encode | cat" "b90 -d" "b90")
 commands=(
   "$fast/b90decode $work/text.b90"
   "$scalar/b90decode $work/text.b90"
@@ -35,6 +35,8 @@ commands=(
   "cat $work/text.b90 | $fast/b90decode | cat"
   "cat $work/text.b90 | cat | cat"
   "cat $work/data.bin | $fast/b90encode | cat"
+  "$fast/b90 -d $work/text.b90"
+  "$fast/b90 $work/data.bin"
 )
 
 seconds() {  # COMMAND OUTPUT: runs COMMAND with stdout to OUTPUT and prints the seconds taken
@@ -80,6 +82,8 @@ echo "b90decode to /dev/null vs copy_floor:        $(ratio "${times[0,null]}" "$
 echo "base64 -d vs b90decode, to /dev/null:        $(ratio "${times[5,null]}" "${times[0,null]}")"
 echo "b90encode vs b90decode, to /dev/null:        $(ratio "${times[6,null]}" "${times[0,null]}")"
 echo "b90encode vs b90decode, into a file:         $(ratio "${times[6,file]}" "${times[0,file]}")"
+echo "b90 -d vs b90decode, to /dev/null:          $(ratio "${times[10,null]}" "${times[0,null]}")"
+echo "b90 vs b90encode, to /dev/null:             $(ratio "${times[11,null]}" "${times[6,null]}")"
 
 # Start-up and the first read dominate small inputs.
 head -c 100 "$work/text.b90" >"$work/tiny.b90"
