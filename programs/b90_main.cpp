@@ -161,7 +161,7 @@ struct stream {
   stream_status read_input(int input) {
     switch (chosen.task) {
       case job::encode:
-        return b90::encode_input(encoder, input, STANDARD_OUTPUT);
+        return b90::encode_input(encoder, chosen.line_length, input, STANDARD_OUTPUT);
       case job::decode:
         return b90::decode_input(decoder, input, STANDARD_OUTPUT);
       case job::check:

@@ -57,15 +57,27 @@ stream_status decode_end(b90_decoder& decoder, int output) {
   return written(write_all(output, text_buffer, size));
 }
 
-stream_status encode_input(b90_encoder& encoder, int input, int output) {
+// The most the encoder reads at a time with lines of `line_length`: a full buffer for lines of 76
+// or more, less for shorter lines, whose line feeds take more room, so that one update of a full
+// read always fits the text buffer.
+std::size_t encode_read_size(std::size_t line_length) {
+  std::size_t size = ENCODE_INPUT_CHUNK_SIZE;
+  while (B90_ENCODER_UPDATE_MAX(size, line_length) > ENCODE_OUTPUT_CHUNK_SIZE) {
+    size /= 2;
+  }
+  return size;
+}
+
+stream_status encode_input(b90_encoder& encoder, std::size_t line_length, int input, int output) {
   static unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
   static unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
+  const std::size_t read_size = encode_read_size(line_length);
   for (bool first = true;; first = false) {
-    const piece next = read_piece(input, data, sizeof data, first);
+    const piece next = read_piece(input, data, read_size, first);
     if (next.size <= 0) {
       return next.failure;
     }
-    // The buffer holds the most an update of a full read writes: it cannot be too small.
+    // The text buffer holds the most an update of a full read writes: it cannot be too small.
     std::size_t size = 0;
     b90_encoder_update(&encoder, data, static_cast<std::size_t>(next.size), lines, sizeof lines,
                        &size);
@@ -128,7 +140,7 @@ stream_status decode_stream(int input, int output) {
 stream_status encode_stream(int input, int output) {
   b90_encoder encoder;
   b90_encoder_init(&encoder, LINE_LENGTH);
-  const stream_status status = encode_input(encoder, input, output);
+  const stream_status status = encode_input(encoder, LINE_LENGTH, input, output);
   return status == stream_status::done ? encode_end(encoder, output) : status;
 }
 

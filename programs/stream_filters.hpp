@@ -33,7 +33,7 @@ enum class stream_status {
 // not the final partial group, whose end is unknown. After a failed write, nothing more is read.
 stream_status decode_input(b90_decoder& decoder, int input, int output);
 stream_status decode_end(b90_decoder& decoder, int output);
-stream_status encode_input(b90_encoder& encoder, int input, int output);
+stream_status encode_input(b90_encoder& encoder, std::size_t line_length, int input, int output);
 stream_status encode_end(b90_encoder& encoder, int output);
 
 // The text read so far: bytes and line feeds.

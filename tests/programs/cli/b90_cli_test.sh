@@ -39,6 +39,8 @@ tr -d '\n' <sample.txt | sed 's/./&\n/g' >wrap1
 { tr -d '\n' <sample.txt; echo; } >wrap1000
 cat sample.bin sample.bin >twice.bin
 b90 sample.bin sample.bin >twice.txt 2>/dev/null
+head -c 300000 /dev/urandom >large.bin
+b90 -w 0 large.bin | sed 's/./&\n/g' >large_wrap1
 printf 'Iu-V#\n  zzzzz\n' >overflow.txt
 printf 'Iu-V#\n!\n' >lone.txt
 printf 'Iu-V#zz\n' >final.txt
@@ -76,6 +78,7 @@ expect "wrap 0" 0 wrap0 "" -- b90 -w 0 sample.bin
 expect "wrap 1" 0 wrap1 "" -- b90 --wrap=1 sample.bin
 expect "wrap 76" 0 sample.txt "" -- b90 -w76 sample.bin
 expect "wrap 1000" 0 wrap1000 "" -- b90 --wrap 1000 sample.bin
+expect "wrap 1, over several reads" 0 large_wrap1 "" -- b90 -w 1 large.bin
 expect "check, canonical" 0 /dev/null "" -- b90 -c sample.txt
 expect "check, an empty file" 0 /dev/null "" -- b90 --check empty
 expect "check, a group above 2^32 - 1" 1 /dev/null \
