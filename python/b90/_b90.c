@@ -1,0 +1,436 @@
+/* The b90 module's C part: thin wrappers over libb90's public C API. */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#include <b90.h>
+
+/* Calls on more than this many bytes let other threads run meanwhile. */
+#define RELEASE_GIL_ABOVE (64 * 1024)
+
+/* The bytes of an argument: any object with the buffer protocol, or an ASCII str where text is
+ * expected. */
+typedef struct {
+  Py_buffer view;
+  int has_view;
+  const char *data;
+  Py_ssize_t size;
+} input_bytes;
+
+static int get_input(PyObject *object, int text, input_bytes *input) {
+  input->has_view = 0;
+  if (PyUnicode_Check(object)) {
+    if (!text) {
+      PyErr_SetString(PyExc_TypeError, "a bytes-like object is required, not 'str'");
+      return -1;
+    }
+    if (!PyUnicode_IS_ASCII(object)) {
+      PyErr_SetString(PyExc_ValueError, "string argument should contain only ASCII characters");
+      return -1;
+    }
+    input->data = PyUnicode_AsUTF8AndSize(object, &input->size);
+    return input->data == NULL ? -1 : 0;
+  }
+  if (PyObject_GetBuffer(object, &input->view, PyBUF_SIMPLE) < 0) {
+    return -1;
+  }
+  input->has_view = 1;
+  input->data = input->view.buf;
+  input->size = input->view.len;
+  return 0;
+}
+
+static void release_input(input_bytes *input) {
+  if (input->has_view) {
+    PyBuffer_Release(&input->view);
+  }
+}
+
+/* line_length: an int of 0 or more. */
+static int get_line_length(PyObject *object, size_t *line_length) {
+  if (object == NULL) {
+    *line_length = 76;
+    return 0;
+  }
+  if (!PyLong_Check(object)) {
+    PyErr_Format(PyExc_TypeError, "line_length must be an int, not '%s'", Py_TYPE(object)->tp_name);
+    return -1;
+  }
+  {
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(object, &overflow);
+    if (value == -1 && PyErr_Occurred()) {
+      return -1;
+    }
+    if (overflow < 0 || value < 0) {
+      PyErr_SetString(PyExc_ValueError, "line_length must be 0 or more");
+      return -1;
+    }
+    if (overflow > 0 || (unsigned long long)value > (unsigned long long)PY_SSIZE_T_MAX) {
+      PyErr_SetString(PyExc_OverflowError, "line_length is too large");
+      return -1;
+    }
+    *line_length = (size_t)value;
+  }
+  return 0;
+}
+
+/* Lets other threads run while a call works on a large input. */
+static PyThreadState *release_gil(Py_ssize_t size) {
+  return size > RELEASE_GIL_ABOVE ? PyEval_SaveThread() : NULL;
+}
+
+static void take_gil(PyThreadState *saved) {
+  if (saved != NULL) {
+    PyEval_RestoreThread(saved);
+  }
+}
+
+/* A bytes object of `size` bytes to write into, cut to what was written by finish_output. */
+static PyObject *new_output(size_t size) {
+  if (size > (size_t)PY_SSIZE_T_MAX) {
+    return PyErr_NoMemory();
+  }
+  return PyBytes_FromStringAndSize(NULL, (Py_ssize_t)size);
+}
+
+static PyObject *finish_output(PyObject *output, b90_status status, size_t written) {
+  if (status != B90_OK) {
+    Py_DECREF(output);
+    PyErr_SetString(status == B90_FINISHED ? PyExc_ValueError : PyExc_RuntimeError,
+                    status == B90_FINISHED ? "the stream is already finished"
+                                           : b90_status_message(status));
+    return NULL;
+  }
+  if (_PyBytes_Resize(&output, (Py_ssize_t)written) < 0) {
+    return NULL;
+  }
+  return output;
+}
+
+static const char *fault_kind(b90_fault fault) {
+  switch (fault) {
+    case B90_GROUP_OVERFLOW:
+      return "group_overflow";
+    case B90_LONE_CHARACTER:
+      return "lone_character";
+    case B90_FINAL_GROUP_OVERFLOW:
+      return "final_group_overflow";
+    case B90_NOT_WHITESPACE:
+      return "not_whitespace";
+    default:
+      return "canonical";
+  }
+}
+
+/* (kind, offset), or None when canonical. */
+static PyObject *fault_tuple(const b90_check_result *result) {
+  if (result->fault == B90_CANONICAL) {
+    Py_RETURN_NONE;
+  }
+  return Py_BuildValue("(sK)", fault_kind(result->fault), (unsigned long long)result->offset);
+}
+
+/* ---- one shot ---- */
+
+static PyObject *encode(PyObject *module, PyObject *args, PyObject *keywords) {
+  static char *names[] = {"data", "line_length", NULL};
+  PyObject *data_object;
+  PyObject *line_length_object = NULL;
+  size_t line_length;
+  input_bytes data;
+  PyObject *output;
+  PyThreadState *saved;
+  b90_status status;
+  size_t written = 0;
+  (void)module;
+  if (!PyArg_ParseTupleAndKeywords(args, keywords, "O|O:encode", names, &data_object,
+                                   &line_length_object) ||
+      get_line_length(line_length_object, &line_length) < 0 || get_input(data_object, 0, &data) < 0) {
+    return NULL;
+  }
+  output = new_output(b90_encoded_size((size_t)data.size, line_length));
+  if (output == NULL) {
+    release_input(&data);
+    return NULL;
+  }
+  saved = release_gil(data.size);
+  status = b90_encode(data.data, (size_t)data.size, line_length, PyBytes_AS_STRING(output),
+                      (size_t)PyBytes_GET_SIZE(output), &written);
+  take_gil(saved);
+  release_input(&data);
+  return finish_output(output, status, written);
+}
+
+static PyObject *decode(PyObject *module, PyObject *text_object) {
+  input_bytes text;
+  PyObject *output;
+  PyThreadState *saved;
+  b90_status status;
+  size_t written = 0;
+  (void)module;
+  if (get_input(text_object, 1, &text) < 0) {
+    return NULL;
+  }
+  output = new_output(b90_decoded_size_max((size_t)text.size));
+  if (output == NULL) {
+    release_input(&text);
+    return NULL;
+  }
+  saved = release_gil(text.size);
+  status = b90_decode(text.data, (size_t)text.size, PyBytes_AS_STRING(output),
+                      (size_t)PyBytes_GET_SIZE(output), &written);
+  take_gil(saved);
+  release_input(&text);
+  return finish_output(output, status, written);
+}
+
+static PyObject *check(PyObject *module, PyObject *text_object) {
+  input_bytes text;
+  PyThreadState *saved;
+  b90_check_result result;
+  (void)module;
+  if (get_input(text_object, 1, &text) < 0) {
+    return NULL;
+  }
+  saved = release_gil(text.size);
+  b90_check(text.data, (size_t)text.size, &result);
+  take_gil(saved);
+  release_input(&text);
+  return fault_tuple(&result);
+}
+
+/* ---- streaming ---- */
+
+typedef struct {
+  PyObject_HEAD b90_encoder encoder;
+  size_t line_length;
+} encoder_object;
+
+static int encoder_init(PyObject *self, PyObject *args, PyObject *keywords) {
+  static char *names[] = {"line_length", NULL};
+  PyObject *line_length_object = NULL;
+  size_t line_length;
+  if (!PyArg_ParseTupleAndKeywords(args, keywords, "|O:Encoder", names, &line_length_object) ||
+      get_line_length(line_length_object, &line_length) < 0) {
+    return -1;
+  }
+  b90_encoder_init(&((encoder_object *)self)->encoder, line_length);
+  ((encoder_object *)self)->line_length = line_length;
+  return 0;
+}
+
+static PyObject *encoder_update(PyObject *self, PyObject *data_object) {
+  encoder_object *encoder = (encoder_object *)self;
+  input_bytes data;
+  PyObject *output;
+  PyThreadState *saved;
+  b90_status status;
+  size_t written = 0;
+  if (get_input(data_object, 0, &data) < 0) {
+    return NULL;
+  }
+  output = (size_t)data.size > SIZE_MAX / 4
+               ? PyErr_NoMemory()
+               : new_output(B90_ENCODER_UPDATE_MAX((size_t)data.size, encoder->line_length));
+  if (output == NULL) {
+    release_input(&data);
+    return NULL;
+  }
+  saved = release_gil(data.size);
+  status = b90_encoder_update(&encoder->encoder, data.data, (size_t)data.size, PyBytes_AS_STRING(output),
+                              (size_t)PyBytes_GET_SIZE(output), &written);
+  take_gil(saved);
+  release_input(&data);
+  return finish_output(output, status, written);
+}
+
+static PyObject *encoder_finish(PyObject *self, PyObject *unused) {
+  PyObject *output = new_output(B90_ENCODER_FINISH_MAX);
+  b90_status status;
+  size_t written = 0;
+  (void)unused;
+  if (output == NULL) {
+    return NULL;
+  }
+  status = b90_encoder_finish(&((encoder_object *)self)->encoder, PyBytes_AS_STRING(output),
+                              B90_ENCODER_FINISH_MAX, &written);
+  return finish_output(output, status, written);
+}
+
+typedef struct {
+  PyObject_HEAD b90_decoder decoder;
+} decoder_object;
+
+static int decoder_init(PyObject *self, PyObject *args, PyObject *keywords) {
+  static char *names[] = {NULL};
+  if (!PyArg_ParseTupleAndKeywords(args, keywords, ":Decoder", names)) {
+    return -1;
+  }
+  b90_decoder_init(&((decoder_object *)self)->decoder);
+  return 0;
+}
+
+static PyObject *decoder_update(PyObject *self, PyObject *text_object) {
+  input_bytes text;
+  PyObject *output;
+  PyThreadState *saved;
+  b90_status status;
+  size_t written = 0;
+  if (get_input(text_object, 1, &text) < 0) {
+    return NULL;
+  }
+  output = new_output(B90_DECODER_UPDATE_MAX((size_t)text.size));
+  if (output == NULL) {
+    release_input(&text);
+    return NULL;
+  }
+  saved = release_gil(text.size);
+  status = b90_decoder_update(&((decoder_object *)self)->decoder, text.data, (size_t)text.size,
+                              PyBytes_AS_STRING(output), (size_t)PyBytes_GET_SIZE(output),
+                              &written);
+  take_gil(saved);
+  release_input(&text);
+  return finish_output(output, status, written);
+}
+
+static PyObject *decoder_finish(PyObject *self, PyObject *unused) {
+  PyObject *output = new_output(B90_DECODER_FINISH_MAX);
+  b90_status status;
+  size_t written = 0;
+  (void)unused;
+  if (output == NULL) {
+    return NULL;
+  }
+  status = b90_decoder_finish(&((decoder_object *)self)->decoder, PyBytes_AS_STRING(output),
+                              B90_DECODER_FINISH_MAX, &written);
+  return finish_output(output, status, written);
+}
+
+typedef struct {
+  PyObject_HEAD b90_checker checker;
+  int finished;
+} checker_object;
+
+static int checker_init(PyObject *self, PyObject *args, PyObject *keywords) {
+  static char *names[] = {NULL};
+  if (!PyArg_ParseTupleAndKeywords(args, keywords, ":Checker", names)) {
+    return -1;
+  }
+  b90_checker_init(&((checker_object *)self)->checker);
+  ((checker_object *)self)->finished = 0;
+  return 0;
+}
+
+static int refuse_finished(int finished) {
+  if (finished) {
+    PyErr_SetString(PyExc_ValueError, "the stream is already finished");
+  }
+  return finished;
+}
+
+static PyObject *checker_update(PyObject *self, PyObject *text_object) {
+  checker_object *checker = (checker_object *)self;
+  input_bytes text;
+  PyThreadState *saved;
+  if (refuse_finished(checker->finished) || get_input(text_object, 1, &text) < 0) {
+    return NULL;
+  }
+  saved = release_gil(text.size);
+  b90_checker_update(&checker->checker, text.data, (size_t)text.size);
+  take_gil(saved);
+  release_input(&text);
+  Py_RETURN_NONE;
+}
+
+static PyObject *checker_finish(PyObject *self, PyObject *unused) {
+  checker_object *checker = (checker_object *)self;
+  b90_check_result result;
+  (void)unused;
+  if (refuse_finished(checker->finished)) {
+    return NULL;
+  }
+  checker->finished = 1;
+  b90_checker_finish(&checker->checker, &result);
+  return fault_tuple(&result);
+}
+
+/* ---- the module ---- */
+
+static PyMethodDef encoder_methods[] = {
+    {"update", encoder_update, METH_O, NULL},
+    {"finish", encoder_finish, METH_NOARGS, NULL},
+    {NULL, NULL, 0, NULL},
+};
+
+static PyMethodDef decoder_methods[] = {
+    {"update", decoder_update, METH_O, NULL},
+    {"finish", decoder_finish, METH_NOARGS, NULL},
+    {NULL, NULL, 0, NULL},
+};
+
+static PyMethodDef checker_methods[] = {
+    {"update", checker_update, METH_O, NULL},
+    {"finish", checker_finish, METH_NOARGS, NULL},
+    {NULL, NULL, 0, NULL},
+};
+
+static PyTypeObject encoder_type = {
+    PyVarObject_HEAD_INIT(NULL, 0).tp_name = "b90._b90.Encoder",
+    .tp_basicsize = sizeof(encoder_object),
+    .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
+    .tp_new = PyType_GenericNew,
+    .tp_init = encoder_init,
+    .tp_methods = encoder_methods,
+};
+
+static PyTypeObject decoder_type = {
+    PyVarObject_HEAD_INIT(NULL, 0).tp_name = "b90._b90.Decoder",
+    .tp_basicsize = sizeof(decoder_object),
+    .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
+    .tp_new = PyType_GenericNew,
+    .tp_init = decoder_init,
+    .tp_methods = decoder_methods,
+};
+
+static PyTypeObject checker_type = {
+    PyVarObject_HEAD_INIT(NULL, 0).tp_name = "b90._b90.Checker",
+    .tp_basicsize = sizeof(checker_object),
+    .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
+    .tp_new = PyType_GenericNew,
+    .tp_init = checker_init,
+    .tp_methods = checker_methods,
+};
+
+static PyMethodDef functions[] = {
+    {"encode", (PyCFunction)(void (*)(void))encode, METH_VARARGS | METH_KEYWORDS, NULL},
+    {"decode", decode, METH_O, NULL},
+    {"check", check, METH_O, NULL},
+    {NULL, NULL, 0, NULL},
+};
+
+static struct PyModuleDef module_definition = {
+    PyModuleDef_HEAD_INIT, "b90._b90", "libb90's C API for the b90 package.", -1, functions,
+    NULL, NULL, NULL, NULL,
+};
+
+PyMODINIT_FUNC PyInit__b90(void) {
+  PyObject *module;
+  if (PyType_Ready(&encoder_type) < 0 || PyType_Ready(&decoder_type) < 0 ||
+      PyType_Ready(&checker_type) < 0) {
+    return NULL;
+  }
+  module = PyModule_Create(&module_definition);
+  if (module == NULL) {
+    return NULL;
+  }
+  Py_INCREF(&encoder_type);
+  Py_INCREF(&decoder_type);
+  Py_INCREF(&checker_type);
+  if (PyModule_AddObject(module, "Encoder", (PyObject *)&encoder_type) < 0 ||
+      PyModule_AddObject(module, "Decoder", (PyObject *)&decoder_type) < 0 ||
+      PyModule_AddObject(module, "Checker", (PyObject *)&checker_type) < 0 ||
+      PyModule_AddStringConstant(module, "version", b90_version()) < 0) {
+    Py_DECREF(module);
+    return NULL;
+  }
+  return module;
+}

@@ -1,0 +1,135 @@
+"""The b90 package against the C programs and against itself."""
+
+import array
+import mmap
+import os
+import random
+import subprocess
+from pathlib import Path
+
+import pytest
+
+import b90
+
+ROOT = Path(__file__).resolve().parents[2]
+PROGRAMS = Path(os.environ.get("B90_PROGRAMS", ROOT / "build" / "release"))
+LENGTHS = list(range(10)) + [7999, 8000, 8001, 9999, 10000, 10001, 1_000_000]
+
+
+def data_of(length):
+    return random.Random(length).randbytes(length)
+
+
+def program(name, *args, stdin):
+    path = PROGRAMS / name
+    if not path.exists():
+        pytest.fail(f"{path} is missing: build it first (cmake --workflow --preset release)")
+    return subprocess.run([str(path), *args], input=stdin, stdout=subprocess.PIPE, check=True).stdout
+
+
+@pytest.mark.parametrize("length", LENGTHS)
+@pytest.mark.parametrize("line_length", [0, 1, 76])
+def test_round_trips_as_the_programs_do(length, line_length):
+    data = data_of(length)
+    text = program("b90", f"--wrap={line_length}", stdin=data)
+    assert b90.encode(data, line_length) == text
+    assert b90.decode(text) == data
+    assert program("b90decode", stdin=text) == data
+
+
+@pytest.mark.parametrize(
+    "wrap",
+    [bytes, bytearray, memoryview, lambda b: array.array("B", b), lambda b: mmap_of(b)],
+    ids=["bytes", "bytearray", "memoryview", "array", "mmap"],
+)
+def test_every_buffer_type(wrap):
+    data = data_of(1001)
+    text = b90.encode(data)
+    assert b90.encode(wrap(data)) == text
+    assert b90.decode(wrap(text)) == data
+    assert b90.check(wrap(text)) is None
+
+
+def test_numpy_arrays():
+    numpy = pytest.importorskip("numpy")
+    data = data_of(1001)
+    assert b90.decode(numpy.frombuffer(b90.encode(data), dtype=numpy.uint8)) == data
+
+
+def mmap_of(contents):
+    mapping = mmap.mmap(-1, len(contents) or 1)
+    mapping.write(contents)
+    return memoryview(mapping)[: len(contents)]
+
+
+def test_ascii_str_is_text():
+    assert b90.decode("Iu-V#\n  VD$") == b"Hi!\nok"
+    assert b90.check("Iu-V#VD$") is None
+
+
+def pieces(blob, seed):
+    chooser = random.Random(seed)
+    position = 0
+    while position < len(blob):
+        size = chooser.choice([1, 2, 3, 7, 64, 4096, 100_000])
+        yield blob[position : position + size]
+        position += size
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_streaming_in_random_pieces_equals_one_shot(seed):
+    data = data_of(50_000 + seed)
+    encoder = b90.Encoder(line_length=61)
+    text = b"".join(encoder.update(piece) for piece in pieces(data, seed)) + encoder.finish()
+    assert text == b90.encode(data, 61)
+
+    decoder = b90.Decoder()
+    assert b"".join(decoder.update(piece) for piece in pieces(text, seed)) + decoder.finish() == data
+
+    damaged = text[:3001] + b"~" + text[3001:]
+    checker = b90.Checker()
+    for piece in pieces(damaged, seed):
+        checker.update(piece)
+    assert checker.finish() == b90.check(damaged) == b90.Fault("not_whitespace", 3001)
+
+
+@pytest.mark.parametrize(
+    "text, fault",
+    [
+        (b"Iu-V#VD$\n", None),
+        (b"Iu-V#\n  zzzzz", b90.Fault("group_overflow", 8)),
+        (b"Iu-V#\n!", b90.Fault("lone_character", 6)),
+        (b"Iu-V#zz", b90.Fault("final_group_overflow", 5)),
+        (b"Iu-V#\x00VD$", b90.Fault("not_whitespace", 5)),
+    ],
+)
+def test_check_finds_each_fault_at_its_offset_and_decode_forgives(text, fault):
+    assert b90.check(text) == fault
+    assert isinstance(b90.decode(text), bytes)
+
+
+def test_errors():
+    with pytest.raises(ValueError):
+        b90.decode("é")
+    with pytest.raises(ValueError):
+        b90.Checker().update("naïve")
+    with pytest.raises(TypeError):
+        b90.encode("a str has no bytes of its own")
+    with pytest.raises(ValueError):
+        b90.encode(b"data", -1)
+    with pytest.raises(ValueError):
+        b90.Encoder(line_length=-76)
+    with pytest.raises(TypeError):
+        b90.encode(b"data", 7.6)
+    for stream in (b90.Encoder(), b90.Decoder(), b90.Checker()):
+        stream.finish()
+        with pytest.raises(ValueError):
+            stream.update(b"after the end")
+        with pytest.raises(ValueError):
+            stream.finish()
+
+
+def test_version_and_help():
+    assert b90.__version__ == "0.2.0"
+    for function in (b90.encode, b90.decode, b90.check, b90.Encoder, b90.Decoder, b90.Checker):
+        assert function.__doc__
