@@ -11,11 +11,11 @@
 typedef struct {
   Py_buffer view;
   int has_view;
-  const char *data;
+  const char* data;
   Py_ssize_t size;
 } input_bytes;
 
-static int get_input(PyObject *object, int text, input_bytes *input) {
+static int get_input(PyObject* object, int text, input_bytes* input) {
   input->has_view = 0;
   if (PyUnicode_Check(object)) {
     if (!text) {
@@ -38,14 +38,14 @@ static int get_input(PyObject *object, int text, input_bytes *input) {
   return 0;
 }
 
-static void release_input(input_bytes *input) {
+static void release_input(input_bytes* input) {
   if (input->has_view) {
     PyBuffer_Release(&input->view);
   }
 }
 
 /* line_length: an int of 0 or more. */
-static int get_line_length(PyObject *object, size_t *line_length) {
+static int get_line_length(PyObject* object, size_t* line_length) {
   if (object == NULL) {
     *line_length = 76;
     return 0;
@@ -74,30 +74,30 @@ static int get_line_length(PyObject *object, size_t *line_length) {
 }
 
 /* Lets other threads run while a call works on a large input. */
-static PyThreadState *release_gil(Py_ssize_t size) {
+static PyThreadState* release_gil(Py_ssize_t size) {
   return size > RELEASE_GIL_ABOVE ? PyEval_SaveThread() : NULL;
 }
 
-static void take_gil(PyThreadState *saved) {
+static void take_gil(PyThreadState* saved) {
   if (saved != NULL) {
     PyEval_RestoreThread(saved);
   }
 }
 
 /* A bytes object of `size` bytes to write into, cut to what was written by finish_output. */
-static PyObject *new_output(size_t size) {
+static PyObject* new_output(size_t size) {
   if (size > (size_t)PY_SSIZE_T_MAX) {
     return PyErr_NoMemory();
   }
   return PyBytes_FromStringAndSize(NULL, (Py_ssize_t)size);
 }
 
-static PyObject *finish_output(PyObject *output, b90_status status, size_t written) {
+static PyObject* finish_output(PyObject* output, b90_status status, size_t written) {
   if (status != B90_OK) {
     Py_DECREF(output);
-    PyErr_SetString(status == B90_FINISHED ? PyExc_ValueError : PyExc_RuntimeError,
-                    status == B90_FINISHED ? "the stream is already finished"
-                                           : b90_status_message(status));
+    PyErr_SetString(
+        status == B90_FINISHED ? PyExc_ValueError : PyExc_RuntimeError,
+        status == B90_FINISHED ? "the stream is already finished" : b90_status_message(status));
     return NULL;
   }
   if (_PyBytes_Resize(&output, (Py_ssize_t)written) < 0) {
@@ -106,7 +106,7 @@ static PyObject *finish_output(PyObject *output, b90_status status, size_t writt
   return output;
 }
 
-static const char *fault_kind(b90_fault fault) {
+static const char* fault_kind(b90_fault fault) {
   switch (fault) {
     case B90_GROUP_OVERFLOW:
       return "group_overflow";
@@ -122,7 +122,7 @@ static const char *fault_kind(b90_fault fault) {
 }
 
 /* (kind, offset), or None when canonical. */
-static PyObject *fault_tuple(const b90_check_result *result) {
+static PyObject* fault_tuple(const b90_check_result* result) {
   if (result->fault == B90_CANONICAL) {
     Py_RETURN_NONE;
   }
@@ -131,20 +131,21 @@ static PyObject *fault_tuple(const b90_check_result *result) {
 
 /* ---- one shot ---- */
 
-static PyObject *encode(PyObject *module, PyObject *args, PyObject *keywords) {
-  static char *names[] = {"data", "line_length", NULL};
-  PyObject *data_object;
-  PyObject *line_length_object = NULL;
+static PyObject* encode(PyObject* module, PyObject* args, PyObject* keywords) {
+  static char* names[] = {"data", "line_length", NULL};
+  PyObject* data_object;
+  PyObject* line_length_object = NULL;
   size_t line_length;
   input_bytes data;
-  PyObject *output;
-  PyThreadState *saved;
+  PyObject* output;
+  PyThreadState* saved;
   b90_status status;
   size_t written = 0;
   (void)module;
   if (!PyArg_ParseTupleAndKeywords(args, keywords, "O|O:encode", names, &data_object,
                                    &line_length_object) ||
-      get_line_length(line_length_object, &line_length) < 0 || get_input(data_object, 0, &data) < 0) {
+      get_line_length(line_length_object, &line_length) < 0 ||
+      get_input(data_object, 0, &data) < 0) {
     return NULL;
   }
   output = new_output(b90_encoded_size((size_t)data.size, line_length));
@@ -160,10 +161,10 @@ static PyObject *encode(PyObject *module, PyObject *args, PyObject *keywords) {
   return finish_output(output, status, written);
 }
 
-static PyObject *decode(PyObject *module, PyObject *text_object) {
+static PyObject* decode(PyObject* module, PyObject* text_object) {
   input_bytes text;
-  PyObject *output;
-  PyThreadState *saved;
+  PyObject* output;
+  PyThreadState* saved;
   b90_status status;
   size_t written = 0;
   (void)module;
@@ -183,9 +184,9 @@ static PyObject *decode(PyObject *module, PyObject *text_object) {
   return finish_output(output, status, written);
 }
 
-static PyObject *check(PyObject *module, PyObject *text_object) {
+static PyObject* check(PyObject* module, PyObject* text_object) {
   input_bytes text;
-  PyThreadState *saved;
+  PyThreadState* saved;
   b90_check_result result;
   (void)module;
   if (get_input(text_object, 1, &text) < 0) {
@@ -205,24 +206,24 @@ typedef struct {
   size_t line_length;
 } encoder_object;
 
-static int encoder_init(PyObject *self, PyObject *args, PyObject *keywords) {
-  static char *names[] = {"line_length", NULL};
-  PyObject *line_length_object = NULL;
+static int encoder_init(PyObject* self, PyObject* args, PyObject* keywords) {
+  static char* names[] = {"line_length", NULL};
+  PyObject* line_length_object = NULL;
   size_t line_length;
   if (!PyArg_ParseTupleAndKeywords(args, keywords, "|O:Encoder", names, &line_length_object) ||
       get_line_length(line_length_object, &line_length) < 0) {
     return -1;
   }
-  b90_encoder_init(&((encoder_object *)self)->encoder, line_length);
-  ((encoder_object *)self)->line_length = line_length;
+  b90_encoder_init(&((encoder_object*)self)->encoder, line_length);
+  ((encoder_object*)self)->line_length = line_length;
   return 0;
 }
 
-static PyObject *encoder_update(PyObject *self, PyObject *data_object) {
-  encoder_object *encoder = (encoder_object *)self;
+static PyObject* encoder_update(PyObject* self, PyObject* data_object) {
+  encoder_object* encoder = (encoder_object*)self;
   input_bytes data;
-  PyObject *output;
-  PyThreadState *saved;
+  PyObject* output;
+  PyThreadState* saved;
   b90_status status;
   size_t written = 0;
   if (get_input(data_object, 0, &data) < 0) {
@@ -236,22 +237,23 @@ static PyObject *encoder_update(PyObject *self, PyObject *data_object) {
     return NULL;
   }
   saved = release_gil(data.size);
-  status = b90_encoder_update(&encoder->encoder, data.data, (size_t)data.size, PyBytes_AS_STRING(output),
-                              (size_t)PyBytes_GET_SIZE(output), &written);
+  status =
+      b90_encoder_update(&encoder->encoder, data.data, (size_t)data.size, PyBytes_AS_STRING(output),
+                         (size_t)PyBytes_GET_SIZE(output), &written);
   take_gil(saved);
   release_input(&data);
   return finish_output(output, status, written);
 }
 
-static PyObject *encoder_finish(PyObject *self, PyObject *unused) {
-  PyObject *output = new_output(B90_ENCODER_FINISH_MAX);
+static PyObject* encoder_finish(PyObject* self, PyObject* unused) {
+  PyObject* output = new_output(B90_ENCODER_FINISH_MAX);
   b90_status status;
   size_t written = 0;
   (void)unused;
   if (output == NULL) {
     return NULL;
   }
-  status = b90_encoder_finish(&((encoder_object *)self)->encoder, PyBytes_AS_STRING(output),
+  status = b90_encoder_finish(&((encoder_object*)self)->encoder, PyBytes_AS_STRING(output),
                               B90_ENCODER_FINISH_MAX, &written);
   return finish_output(output, status, written);
 }
@@ -260,19 +262,19 @@ typedef struct {
   PyObject_HEAD b90_decoder decoder;
 } decoder_object;
 
-static int decoder_init(PyObject *self, PyObject *args, PyObject *keywords) {
-  static char *names[] = {NULL};
+static int decoder_init(PyObject* self, PyObject* args, PyObject* keywords) {
+  static char* names[] = {NULL};
   if (!PyArg_ParseTupleAndKeywords(args, keywords, ":Decoder", names)) {
     return -1;
   }
-  b90_decoder_init(&((decoder_object *)self)->decoder);
+  b90_decoder_init(&((decoder_object*)self)->decoder);
   return 0;
 }
 
-static PyObject *decoder_update(PyObject *self, PyObject *text_object) {
+static PyObject* decoder_update(PyObject* self, PyObject* text_object) {
   input_bytes text;
-  PyObject *output;
-  PyThreadState *saved;
+  PyObject* output;
+  PyThreadState* saved;
   b90_status status;
   size_t written = 0;
   if (get_input(text_object, 1, &text) < 0) {
@@ -284,23 +286,23 @@ static PyObject *decoder_update(PyObject *self, PyObject *text_object) {
     return NULL;
   }
   saved = release_gil(text.size);
-  status = b90_decoder_update(&((decoder_object *)self)->decoder, text.data, (size_t)text.size,
-                              PyBytes_AS_STRING(output), (size_t)PyBytes_GET_SIZE(output),
-                              &written);
+  status =
+      b90_decoder_update(&((decoder_object*)self)->decoder, text.data, (size_t)text.size,
+                         PyBytes_AS_STRING(output), (size_t)PyBytes_GET_SIZE(output), &written);
   take_gil(saved);
   release_input(&text);
   return finish_output(output, status, written);
 }
 
-static PyObject *decoder_finish(PyObject *self, PyObject *unused) {
-  PyObject *output = new_output(B90_DECODER_FINISH_MAX);
+static PyObject* decoder_finish(PyObject* self, PyObject* unused) {
+  PyObject* output = new_output(B90_DECODER_FINISH_MAX);
   b90_status status;
   size_t written = 0;
   (void)unused;
   if (output == NULL) {
     return NULL;
   }
-  status = b90_decoder_finish(&((decoder_object *)self)->decoder, PyBytes_AS_STRING(output),
+  status = b90_decoder_finish(&((decoder_object*)self)->decoder, PyBytes_AS_STRING(output),
                               B90_DECODER_FINISH_MAX, &written);
   return finish_output(output, status, written);
 }
@@ -310,13 +312,13 @@ typedef struct {
   int finished;
 } checker_object;
 
-static int checker_init(PyObject *self, PyObject *args, PyObject *keywords) {
-  static char *names[] = {NULL};
+static int checker_init(PyObject* self, PyObject* args, PyObject* keywords) {
+  static char* names[] = {NULL};
   if (!PyArg_ParseTupleAndKeywords(args, keywords, ":Checker", names)) {
     return -1;
   }
-  b90_checker_init(&((checker_object *)self)->checker);
-  ((checker_object *)self)->finished = 0;
+  b90_checker_init(&((checker_object*)self)->checker);
+  ((checker_object*)self)->finished = 0;
   return 0;
 }
 
@@ -327,10 +329,10 @@ static int refuse_finished(int finished) {
   return finished;
 }
 
-static PyObject *checker_update(PyObject *self, PyObject *text_object) {
-  checker_object *checker = (checker_object *)self;
+static PyObject* checker_update(PyObject* self, PyObject* text_object) {
+  checker_object* checker = (checker_object*)self;
   input_bytes text;
-  PyThreadState *saved;
+  PyThreadState* saved;
   if (refuse_finished(checker->finished) || get_input(text_object, 1, &text) < 0) {
     return NULL;
   }
@@ -341,8 +343,8 @@ static PyObject *checker_update(PyObject *self, PyObject *text_object) {
   Py_RETURN_NONE;
 }
 
-static PyObject *checker_finish(PyObject *self, PyObject *unused) {
-  checker_object *checker = (checker_object *)self;
+static PyObject* checker_finish(PyObject* self, PyObject* unused) {
+  checker_object* checker = (checker_object*)self;
   b90_check_result result;
   (void)unused;
   if (refuse_finished(checker->finished)) {
@@ -408,12 +410,19 @@ static PyMethodDef functions[] = {
 };
 
 static struct PyModuleDef module_definition = {
-    PyModuleDef_HEAD_INIT, "b90._b90", "libb90's C API for the b90 package.", -1, functions,
-    NULL, NULL, NULL, NULL,
+    PyModuleDef_HEAD_INIT,
+    "b90._b90",
+    "libb90's C API for the b90 package.",
+    -1,
+    functions,
+    NULL,
+    NULL,
+    NULL,
+    NULL,
 };
 
 PyMODINIT_FUNC PyInit__b90(void) {
-  PyObject *module;
+  PyObject* module;
   if (PyType_Ready(&encoder_type) < 0 || PyType_Ready(&decoder_type) < 0 ||
       PyType_Ready(&checker_type) < 0) {
     return NULL;
@@ -425,9 +434,9 @@ PyMODINIT_FUNC PyInit__b90(void) {
   Py_INCREF(&encoder_type);
   Py_INCREF(&decoder_type);
   Py_INCREF(&checker_type);
-  if (PyModule_AddObject(module, "Encoder", (PyObject *)&encoder_type) < 0 ||
-      PyModule_AddObject(module, "Decoder", (PyObject *)&decoder_type) < 0 ||
-      PyModule_AddObject(module, "Checker", (PyObject *)&checker_type) < 0 ||
+  if (PyModule_AddObject(module, "Encoder", (PyObject*)&encoder_type) < 0 ||
+      PyModule_AddObject(module, "Decoder", (PyObject*)&decoder_type) < 0 ||
+      PyModule_AddObject(module, "Checker", (PyObject*)&checker_type) < 0 ||
       PyModule_AddStringConstant(module, "version", b90_version()) < 0) {
     Py_DECREF(module);
     return NULL;
