@@ -10,7 +10,11 @@ namespace {
 const encode_kernel* const KERNELS[] = {
     &encode_kernels::SCALAR,
 #ifdef B90_X86_KERNELS
+    &encode_kernels::SSE41,
     &encode_kernels::AVX2,
+#endif
+#ifdef B90_ARM_KERNELS
+    &encode_kernels::NEON,
 #endif
 };
 

@@ -9,7 +9,11 @@ void encode_groups_scalar(const unsigned char* bytes, std::size_t groups, unsign
 
 extern const encode_kernel SCALAR;
 #ifdef B90_X86_KERNELS
+extern const encode_kernel SSE41;
 extern const encode_kernel AVX2;
+#endif
+#ifdef B90_ARM_KERNELS
+extern const encode_kernel NEON;
 #endif
 
 }  // namespace b90::encode_kernels

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "encode/kernels/char_layout.hpp"
 #include "encode/kernels/kernels.hpp"
 
 #define B90_TARGET __attribute__((target("avx2")))
@@ -11,32 +12,10 @@ namespace b90::encode_kernels {
 
 namespace {
 
-// pshufb indices that lay out 16 characters of a lane's four groups, from character `first`
-// on: digits 0 to 3 of group j sit in bytes 4j to 4j + 3 of one vector, digit 4 in byte 4j of
-// another. -1 gives a zero byte, so the two shuffles combine with an OR.
-struct char_layout {
-  std::array<signed char, 32> from_low_digits;
-  std::array<signed char, 32> from_high_digit;
-};
-
-constexpr char_layout layout_from(int first) {
-  char_layout layout{};
-  for (int i = 0; i < 32; ++i) {
-    const int position = first + i % 16;
-    const int group = position / 5;
-    const int digit = position % 5;
-    layout.from_low_digits[i] = static_cast<signed char>(digit < 4 ? 4 * group + digit : -1);
-    layout.from_high_digit[i] = static_cast<signed char>(digit == 4 ? 4 * group : -1);
-  }
-  return layout;
-}
-
-// A lane's 20 characters go out as characters 0 to 15 and 4 to 19.
-constexpr char_layout HEAD = layout_from(0);
-constexpr char_layout TAIL = layout_from(4);
-
-B90_TARGET inline __m256i load(const std::array<signed char, 32>& table) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.data()));
+// The same layout in both 128-bit lanes.
+B90_TARGET inline __m256i load(const std::array<signed char, 16>& table) {
+  return _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
 // v / 8100 == (v / 4) * 0x40BA1703 >> 41 for every 32-bit v, in 64-bit products: the even lanes
@@ -50,7 +29,7 @@ B90_TARGET inline __m256i divide_by_8100(__m256i v) {
   return _mm256_blend_epi32(even, odd, 0b10101010);
 }
 
-// h / 8100 for h below 530265 (that is 2^32 / 8100): exact in single precision once h is
+// h / 8100 for h below 530243 (2^32 / 8100 is about 530242.9): exact in single precision once h is
 // moved half a unit up, away from the multiples of 8100 where truncation would round down.
 B90_TARGET inline __m256i divide_small_by_8100(__m256i h) {
   const __m256 scaled = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(h), _mm256_set1_ps(0.5f)),
