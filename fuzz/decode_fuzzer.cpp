@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::minstd_rand random(static_cast<std::uint32_t>(size));
   std::vector<std::size_t> read_sizes(16);
   for (std::size_t& read_size : read_sizes) {
-    read_size = 1 + random() % (random() % 2 ? 16 : b90::CHUNK_TEXT_SIZE);
+    // One draw a statement: the order of two in one expression is the compiler's choice.
+    const bool short_read = random() % 2 != 0;
+    read_size = 1 + random() % (short_read ? 16 : b90::CHUNK_TEXT_SIZE);
   }
 
   for (const b90::decode_kernel* kernel : b90::all_decode_kernels()) {

@@ -4,10 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "decode/base90_decode.hpp"
 #include "encode/base90_encode.hpp"
+
+namespace b90 {
+
+// Parameterised tests print the kernel's name, not its address.
+inline void PrintTo(const decode_kernel* kernel, std::ostream* out) {
+  *out << kernel->name;
+}
+inline void PrintTo(const encode_kernel* kernel, std::ostream* out) {
+  *out << kernel->name;
+}
+
+}  // namespace b90
 
 namespace b90::testing {
 

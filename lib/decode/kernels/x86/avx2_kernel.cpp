@@ -67,23 +67,24 @@ B90_TARGET std::size_t compact(unsigned char* bytes, std::size_t begin, std::siz
 }
 
 // Eight groups a step, one in each 32-bit lane. The 40 characters come in two overlapping
-// loads, `near` from character 0 and `far` from character 8; each lane takes its first two
-// groups from `near` and its last two from `far`. The first four digits of a group are summed
+// loads, `head` from character 0 and `tail` from character 8; each lane takes its first two
+// groups from `head` and its last two from `tail`. The first four digits of a group are summed
 // by two multiply-adds (x90, x8100), the fifth by a 32-bit multiply, all modulo 2^32.
 B90_TARGET void decode_groups(const unsigned char* chars, std::size_t groups,
                               unsigned char* output) {
   constexpr char X = -1;  // a zero byte
-  const __m256i low_from_near = _mm256_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, X, X, X, X, X, X, X, X,  //
+  const __m256i low_from_head = _mm256_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, X, X, X, X, X, X, X, X,  //
                                                  4, 5, 6, 7, 9, 10, 11, 12, X, X, X, X, X, X, X, X);
-  const __m256i low_from_far = _mm256_setr_epi8(X, X, X, X, X, X, X, X, 2, 3, 4, 5, 7, 8, 9, 10,  //
-                                                X, X, X, X, X, X, X, X, 6, 7, 8, 9, 11, 12, 13, 14);
-  const __m256i high_from_near =
+  const __m256i low_from_tail =
+      _mm256_setr_epi8(X, X, X, X, X, X, X, X, 2, 3, 4, 5, 7, 8, 9, 10,  //
+                       X, X, X, X, X, X, X, X, 6, 7, 8, 9, 11, 12, 13, 14);
+  const __m256i high_from_head =
       _mm256_setr_epi8(4, X, X, X, 9, X, X, X, X, X, X, X, X, X, X, X,  //
                        8, X, X, X, 13, X, X, X, X, X, X, X, X, X, X, X);
-  const __m256i high_from_far =
+  const __m256i high_from_tail =
       _mm256_setr_epi8(X, X, X, X, X, X, X, X, 6, X, X, X, 11, X, X, X,  //
                        X, X, X, X, X, X, X, X, 10, X, X, X, 15, X, X, X);
-  constexpr int FAR_LANES = 0b11001100;
+  constexpr int TAIL_LANES = 0b11001100;
   const __m256i digit_offset = _mm256_set1_epi8(static_cast<char>(DIGIT_OFFSET));
   const __m256i high_offset = _mm256_set1_epi32(static_cast<int>(DIGIT_OFFSET));
   const __m256i pair_weights = _mm256_set1_epi16(static_cast<short>(1 | DIGIT_BASE << 8));
@@ -96,13 +97,14 @@ B90_TARGET void decode_groups(const unsigned char* chars, std::size_t groups,
   std::size_t g = 0;
   for (; g + STEP <= groups; g += STEP) {
     const unsigned char* text = chars + g * GROUP_CHARS;
-    const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
-    const __m256i far = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 8));
-    const __m256i low_chars = _mm256_blend_epi32(_mm256_shuffle_epi8(near, low_from_near),
-                                                 _mm256_shuffle_epi8(far, low_from_far), FAR_LANES);
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 8));
+    const __m256i low_chars =
+        _mm256_blend_epi32(_mm256_shuffle_epi8(head, low_from_head),
+                           _mm256_shuffle_epi8(tail, low_from_tail), TAIL_LANES);
     const __m256i high_chars =
-        _mm256_blend_epi32(_mm256_shuffle_epi8(near, high_from_near),
-                           _mm256_shuffle_epi8(far, high_from_far), FAR_LANES);
+        _mm256_blend_epi32(_mm256_shuffle_epi8(head, high_from_head),
+                           _mm256_shuffle_epi8(tail, high_from_tail), TAIL_LANES);
     const __m256i pairs =
         _mm256_maddubs_epi16(_mm256_sub_epi8(low_chars, digit_offset), pair_weights);
     const __m256i low = _mm256_madd_epi16(pairs, quad_weights);
