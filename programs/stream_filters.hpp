@@ -18,6 +18,8 @@ inline constexpr std::size_t LINE_LENGTH = 76;
 inline constexpr std::size_t ENCODE_INPUT_CHUNK_SIZE = 216 * 608;
 inline constexpr std::size_t ENCODE_OUTPUT_CHUNK_SIZE =
     B90_ENCODER_UPDATE_MAX(ENCODE_INPUT_CHUNK_SIZE, LINE_LENGTH);
+// A full read is 32832 groups: 164160 characters in 2160 whole lines.
+static_assert(ENCODE_OUTPUT_CHUNK_SIZE == 164160 + 2160);
 
 enum class stream_status {
   done,

@@ -4,14 +4,13 @@ namespace b90 {
 
 void encode_group(std::uint32_t value, unsigned char* chars) {
   // Two short chains of division instead of one long one; every divisor is a constant.
-  constexpr std::uint32_t PAIR = DIGIT_BASE * DIGIT_BASE;
-  const std::uint32_t low = value % PAIR;
-  const std::uint32_t high = value / PAIR;
+  const std::uint32_t low = value % PAIR_WEIGHT;
+  const std::uint32_t high = value / PAIR_WEIGHT;
   chars[0] = static_cast<unsigned char>(DIGIT_OFFSET + low % DIGIT_BASE);
   chars[1] = static_cast<unsigned char>(DIGIT_OFFSET + low / DIGIT_BASE);
   chars[2] = static_cast<unsigned char>(DIGIT_OFFSET + high % DIGIT_BASE);
   chars[3] = static_cast<unsigned char>(DIGIT_OFFSET + high / DIGIT_BASE % DIGIT_BASE);
-  chars[4] = static_cast<unsigned char>(DIGIT_OFFSET + high / PAIR);
+  chars[4] = static_cast<unsigned char>(DIGIT_OFFSET + high / PAIR_WEIGHT);
 }
 
 std::size_t encode_final_group(const unsigned char* bytes, std::size_t size, unsigned char* chars) {

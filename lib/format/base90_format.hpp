@@ -12,6 +12,12 @@ inline constexpr unsigned DIGIT_BASE = 90;
 inline constexpr std::size_t GROUP_CHARS = 5;
 inline constexpr std::size_t GROUP_BYTES = 4;
 
+// The weights of a group's digits 2 and 4, 90^2 and 90^4: two digits make a pair below 8100,
+// and a group is low pair + 8100 * high pair + 65610000 * digit 4.
+inline constexpr std::uint32_t PAIR_WEIGHT = DIGIT_BASE * DIGIT_BASE;
+inline constexpr std::uint32_t TOP_DIGIT_WEIGHT = PAIR_WEIGHT * PAIR_WEIGHT;
+static_assert(PAIR_WEIGHT == 8100 && TOP_DIGIT_WEIGHT == 65610000);
+
 // The character that stands for digit 0; it pads a final partial group.
 inline constexpr unsigned char ZERO_DIGIT_CHAR = DIGIT_OFFSET;
 

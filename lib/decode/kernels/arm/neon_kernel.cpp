@@ -77,10 +77,9 @@ void decode_groups(const unsigned char* chars, std::size_t groups, unsigned char
     const uint16x8_t pairs =
         vmlaq_n_u16(vandq_u16(halves, vdupq_n_u16(0xFF)), vshrq_n_u16(halves, 8), DIGIT_BASE);
     const uint32x4_t quads = vreinterpretq_u32_u16(pairs);
-    const uint32x4_t low = vmlaq_n_u32(vandq_u32(quads, vdupq_n_u32(0xFFFF)),
-                                       vshrq_n_u32(quads, 16), DIGIT_BASE * DIGIT_BASE);
-    const uint32x4_t value =
-        vmlaq_n_u32(low, fifth, DIGIT_BASE * DIGIT_BASE * DIGIT_BASE * DIGIT_BASE);
+    const uint32x4_t low =
+        vmlaq_n_u32(vandq_u32(quads, vdupq_n_u32(0xFFFF)), vshrq_n_u32(quads, 16), PAIR_WEIGHT);
+    const uint32x4_t value = vmlaq_n_u32(low, fifth, TOP_DIGIT_WEIGHT);
     vst1q_u8(output + g * GROUP_BYTES, vreinterpretq_u8_u32(value));
   }
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);

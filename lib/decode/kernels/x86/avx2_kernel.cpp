@@ -88,10 +88,8 @@ B90_TARGET void decode_groups(const unsigned char* chars, std::size_t groups,
   const __m256i digit_offset = _mm256_set1_epi8(static_cast<char>(DIGIT_OFFSET));
   const __m256i high_offset = _mm256_set1_epi32(static_cast<int>(DIGIT_OFFSET));
   const __m256i pair_weights = _mm256_set1_epi16(static_cast<short>(1 | DIGIT_BASE << 8));
-  const __m256i quad_weights =
-      _mm256_set1_epi32(static_cast<int>(1 | (DIGIT_BASE * DIGIT_BASE) << 16));
-  const __m256i high_weight =
-      _mm256_set1_epi32(static_cast<int>(DIGIT_BASE * DIGIT_BASE * DIGIT_BASE * DIGIT_BASE));
+  const __m256i quad_weights = _mm256_set1_epi32(static_cast<int>(1 | PAIR_WEIGHT << 16));
+  const __m256i high_weight = _mm256_set1_epi32(static_cast<int>(TOP_DIGIT_WEIGHT));
 
   constexpr std::size_t STEP = 8;
   std::size_t g = 0;

@@ -54,10 +54,8 @@ B90_TARGET void decode_groups(const unsigned char* chars, std::size_t groups,
   const __m128i high_digit =
       _mm_setr_epi8(4, -1, -1, -1, 9, -1, -1, -1, 14, -1, -1, -1, -1, -1, -1, -1);
   const __m128i pair_weights = _mm_set1_epi16(static_cast<short>(1 | DIGIT_BASE << 8));
-  const __m128i quad_weights =
-      _mm_set1_epi32(static_cast<int>(1 | (DIGIT_BASE * DIGIT_BASE) << 16));
-  const __m128i high_weight =
-      _mm_set1_epi32(static_cast<int>(DIGIT_BASE * DIGIT_BASE * DIGIT_BASE * DIGIT_BASE));
+  const __m128i quad_weights = _mm_set1_epi32(static_cast<int>(1 | PAIR_WEIGHT << 16));
+  const __m128i high_weight = _mm_set1_epi32(static_cast<int>(TOP_DIGIT_WEIGHT));
 
   std::size_t g = 0;
   // The 16-byte load reads one character past the three groups, so the last group stays scalar.

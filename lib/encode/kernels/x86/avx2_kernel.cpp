@@ -5,6 +5,7 @@
 
 #include "encode/kernels/char_layout.hpp"
 #include "encode/kernels/kernels.hpp"
+#include "encode/kernels/magic_divisors.hpp"
 
 #define B90_TARGET __attribute__((target("avx2")))
 
@@ -18,14 +19,13 @@ B90_TARGET inline __m256i load(const std::array<signed char, 16>& table) {
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
-// v / 8100 == (v / 4) * 0x40BA1703 >> 41 for every 32-bit v, in 64-bit products: the even lanes
-// and the odd lanes apart.
+// v / 8100 in 64-bit products, the even lanes and the odd lanes apart.
 B90_TARGET inline __m256i divide_by_8100(__m256i v) {
-  const __m256i magic = _mm256_set1_epi32(0x40BA1703);
+  const __m256i magic = _mm256_set1_epi32(DIVIDE_BY_8100);
   const __m256i quarter = _mm256_srli_epi32(v, 2);
-  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(quarter, magic), 41);
-  const __m256i odd =
-      _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(quarter, 32), magic), 41 - 32);
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(quarter, magic), DIVIDE_BY_8100_SHIFT);
+  const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(quarter, 32), magic),
+                                        DIVIDE_BY_8100_SHIFT - 32);
   return _mm256_blend_epi32(even, odd, 0b10101010);
 }
 
@@ -39,9 +39,8 @@ B90_TARGET inline __m256i divide_small_by_8100(__m256i h) {
 
 B90_TARGET void encode_groups(const unsigned char* bytes, std::size_t groups,
                               unsigned char* chars) {
-  const __m256i pair_base = _mm256_set1_epi32(static_cast<int>(DIGIT_BASE * DIGIT_BASE));
-  // x / 90 == x * 0xB61 >> 18 for every x below 8100.
-  const __m256i tenth_magic = _mm256_set1_epi16(0xB61);
+  const __m256i pair_base = _mm256_set1_epi32(static_cast<int>(PAIR_WEIGHT));
+  const __m256i tenth_magic = _mm256_set1_epi16(DIVIDE_BY_90);
   __m256i base = _mm256_set1_epi16(static_cast<short>(DIGIT_BASE));
   // Opaque to the compiler, which would otherwise turn the multiply by 90 into five shifts and
   // adds: one vpmullw is cheaper.
@@ -65,7 +64,8 @@ B90_TARGET void encode_groups(const unsigned char* bytes, std::size_t groups,
     const __m256i middle = _mm256_sub_epi32(high, _mm256_madd_epi16(top, pair_base));
     // Digits 0 to 3 from 16-bit halves: low in the lower, middle in the upper.
     const __m256i pairs = _mm256_or_si256(low, _mm256_slli_epi32(middle, 16));
-    const __m256i tens = _mm256_srli_epi16(_mm256_mulhi_epu16(pairs, tenth_magic), 2);
+    const __m256i tens =
+        _mm256_srli_epi16(_mm256_mulhi_epu16(pairs, tenth_magic), DIVIDE_BY_90_SHIFT - 16);
     const __m256i ones = _mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, base));
     const __m256i low_digits =
         _mm256_add_epi8(_mm256_or_si256(ones, _mm256_slli_epi16(tens, 8)), digit_offset);

@@ -5,6 +5,7 @@
 
 #include "encode/kernels/char_layout.hpp"
 #include "encode/kernels/kernels.hpp"
+#include "encode/kernels/magic_divisors.hpp"
 
 #define B90_TARGET __attribute__((target("sse4.1")))
 
@@ -16,13 +17,13 @@ B90_TARGET inline __m128i load(const std::array<signed char, 16>& table) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
 }
 
-// v / 8100 == (v / 4) * 0x40BA1703 >> 41 for every 32-bit v, in 64-bit products: the even lanes
-// and the odd lanes apart.
+// v / 8100 in 64-bit products, the even lanes and the odd lanes apart.
 B90_TARGET inline __m128i divide_by_8100(__m128i v) {
-  const __m128i magic = _mm_set1_epi32(0x40BA1703);
+  const __m128i magic = _mm_set1_epi32(DIVIDE_BY_8100);
   const __m128i quarter = _mm_srli_epi32(v, 2);
-  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(quarter, magic), 41);
-  const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(quarter, 32), magic), 41 - 32);
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(quarter, magic), DIVIDE_BY_8100_SHIFT);
+  const __m128i odd =
+      _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(quarter, 32), magic), DIVIDE_BY_8100_SHIFT - 32);
   return _mm_blend_epi16(even, odd, 0b11001100);
 }
 
@@ -42,9 +43,8 @@ struct four_groups {
 };
 
 B90_TARGET inline four_groups encode_four(__m128i value) {
-  const __m128i pair_base = _mm_set1_epi32(static_cast<int>(DIGIT_BASE * DIGIT_BASE));
-  // x / 90 == x * 0xB61 >> 18 for every x below 8100.
-  const __m128i tenth_magic = _mm_set1_epi16(0xB61);
+  const __m128i pair_base = _mm_set1_epi32(static_cast<int>(PAIR_WEIGHT));
+  const __m128i tenth_magic = _mm_set1_epi16(DIVIDE_BY_90);
   const __m128i base = _mm_set1_epi16(static_cast<short>(DIGIT_BASE));
   const __m128i digit_offset = _mm_set1_epi8(static_cast<char>(DIGIT_OFFSET));
   // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100.
@@ -55,7 +55,7 @@ B90_TARGET inline four_groups encode_four(__m128i value) {
   const __m128i middle = _mm_sub_epi32(high, _mm_madd_epi16(top, pair_base));
   // Digits 0 to 3 from 16-bit halves: low in the lower, middle in the upper.
   const __m128i pairs = _mm_or_si128(low, _mm_slli_epi32(middle, 16));
-  const __m128i tens = _mm_srli_epi16(_mm_mulhi_epu16(pairs, tenth_magic), 2);
+  const __m128i tens = _mm_srli_epi16(_mm_mulhi_epu16(pairs, tenth_magic), DIVIDE_BY_90_SHIFT - 16);
   const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, base));
   const __m128i low_digits =
       _mm_add_epi8(_mm_or_si128(ones, _mm_slli_epi16(tens, 8)), digit_offset);
