@@ -1,5 +1,6 @@
 // The reference: the plain loops that define what every kernel must produce.
 #include "decode/kernels/kernels.hpp"
+#include "kernels/target.hpp"
 
 namespace b90::decode_kernels {
 
@@ -26,12 +27,8 @@ std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
   return compact_scalar(bytes, begin, begin, end);
 }
 
-bool always() {
-  return true;
-}
-
 }  // namespace
 
-const decode_kernel SCALAR{"scalar", always, compact, decode_groups_scalar};
+const decode_kernel SCALAR{"scalar", kernels::always, compact, decode_groups_scalar};
 
 }  // namespace b90::decode_kernels

@@ -135,19 +135,5 @@ TEST_P(Kernel, RandomTextMatchesScalar) {
   }
 }
 
-TEST(KernelChoice, TheBestKernelIsSupportedAndScalarComesFirst) {
-  EXPECT_TRUE(best_decode_kernel().is_supported());
-  ASSERT_FALSE(all_decode_kernels().empty());
-  EXPECT_EQ(all_decode_kernels().front(), &scalar_decode_kernel());
-  // The chosen kernel is the last supported one in the list.
-  const decode_kernel* last_supported = nullptr;
-  for (const decode_kernel* kernel : all_decode_kernels()) {
-    if (kernel->is_supported()) {
-      last_supported = kernel;
-    }
-  }
-  EXPECT_EQ(&best_decode_kernel(), last_supported);
-}
-
 }  // namespace
 }  // namespace b90

@@ -1,14 +1,14 @@
 // 16 bytes a step on aarch64, where NEON is always there.
 #include <arm_neon.h>
 
+#include "decode/kernels/compact_blocks.hpp"
 #include "decode/kernels/kernels.hpp"
 #include "decode/kernels/left_pack_indices.hpp"
+#include "kernels/target.hpp"
 
 namespace b90::decode_kernels {
 
 namespace {
-
-constexpr std::size_t BLOCK = 16;
 
 // Digits as all-ones bytes: c - 33 below 90, unsigned.
 inline uint8x16_t significant_bytes(uint8x16_t block) {
@@ -19,42 +19,34 @@ inline bool all_set(uint8x16_t mask) {
   return vminvq_u8(mask) == 0xFF;
 }
 
-// Stores the marked bytes of `block` at `out`, in order, and returns their count. Writes up to
-// 16 bytes at `out`: the caller's output must not run ahead of its input.
-inline std::size_t left_pack(uint8x16_t block, uint8x16_t mask, unsigned char* out) {
-  const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-  const uint8x16_t bits = vandq_u8(mask, bit);
-  const unsigned low = vaddv_u8(vget_low_u8(bits));
-  const unsigned high = vaddv_u8(vget_high_u8(bits));
-  const uint8x8_t low_indices = vcreate_u8(LEFT_PACK_INDICES[low]);
-  const uint8x8_t high_indices = vcreate_u8(LEFT_PACK_INDICES[high]);
-  vst1_u8(out, vtbl1_u8(vget_low_u8(block), low_indices));
-  const std::size_t low_count = static_cast<std::size_t>(__builtin_popcount(low));
-  vst1_u8(out + low_count, vtbl1_u8(vget_high_u8(block), high_indices));
-  return low_count + static_cast<std::size_t>(__builtin_popcount(high));
-}
+struct neon_blocks {
+  static constexpr std::size_t SIZE = 16;
 
-std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
-  std::size_t read = begin;
-  // Until the first skipped byte everything is already in place, so there is only looking.
-  for (; read + 2 * BLOCK <= end; read += 2 * BLOCK) {
-    if (!all_set(vandq_u8(significant_bytes(vld1q_u8(bytes + read)),
-                          significant_bytes(vld1q_u8(bytes + read + BLOCK))))) {
-      break;
-    }
+  static bool all_significant(const unsigned char* bytes) {
+    return all_set(
+        vandq_u8(significant_bytes(vld1q_u8(bytes)), significant_bytes(vld1q_u8(bytes + SIZE))));
   }
-  std::size_t write = read;
-  for (; read + BLOCK <= end; read += BLOCK) {
-    const uint8x16_t block = vld1q_u8(bytes + read);
+
+  static std::size_t pack(const unsigned char* bytes, unsigned char* out) {
+    const uint8x16_t block = vld1q_u8(bytes);
     const uint8x16_t mask = significant_bytes(block);
     if (all_set(mask)) {
-      vst1q_u8(bytes + write, block);
-      write += BLOCK;
-    } else {
-      write += left_pack(block, mask, bytes + write);
+      vst1q_u8(out, block);
+      return SIZE;
     }
+    const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t bits = vandq_u8(mask, bit);
+    const unsigned low = vaddv_u8(vget_low_u8(bits));
+    const unsigned high = vaddv_u8(vget_high_u8(bits));
+    vst1_u8(out, vtbl1_u8(vget_low_u8(block), vcreate_u8(LEFT_PACK_INDICES[low])));
+    const auto low_count = static_cast<std::size_t>(__builtin_popcount(low));
+    vst1_u8(out + low_count, vtbl1_u8(vget_high_u8(block), vcreate_u8(LEFT_PACK_INDICES[high])));
+    return low_count + static_cast<std::size_t>(__builtin_popcount(high));
   }
-  return compact_scalar(bytes, write, read, end);
+};
+
+B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
+  return compact_blocks<neon_blocks>(bytes, begin, end);
 }
 
 // Four groups a step from two overlapping loads, characters 0 to 15 and 4 to 19, looked up as
@@ -85,12 +77,8 @@ void decode_groups(const unsigned char* chars, std::size_t groups, unsigned char
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
 }
 
-bool always() {
-  return true;
-}
-
 }  // namespace
 
-const decode_kernel NEON{"neon", always, compact, decode_groups};
+const decode_kernel NEON{"neon", kernels::always, compact, decode_groups};
 
 }  // namespace b90::decode_kernels

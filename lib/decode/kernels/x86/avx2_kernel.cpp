@@ -1,31 +1,17 @@
 // 32 bytes a step.
 #include <immintrin.h>
 
+#include "decode/kernels/compact_blocks.hpp"
 #include "decode/kernels/kernels.hpp"
-#include "decode/kernels/x86/left_pack.hpp"
-
-#define B90_TARGET __attribute__((target("avx2,popcnt")))
+#include "decode/kernels/x86/digits.hpp"
+#include "kernels/target.hpp"
 
 namespace b90::decode_kernels {
 
 namespace {
 
-constexpr std::size_t BLOCK = 32;
-
-// Digits as all-ones bytes. Adding 95 maps the digits 33..122 onto -128..-39, so one signed
-// compare finds them.
-B90_TARGET inline __m256i significant_bytes(__m256i block) {
-  const __m256i shift = _mm256_set1_epi8(static_cast<char>(128 - DIGIT_OFFSET));
-  const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + static_cast<int>(DIGIT_BASE)));
-  return _mm256_cmpgt_epi8(limit, _mm256_add_epi8(block, shift));
-}
-
-B90_TARGET inline __m256i load(const unsigned char* bytes) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-}
-
 // The block without its byte at `position`, the bytes behind it moved down by one.
-B90_TARGET inline __m256i drop_byte(__m256i block, unsigned position) {
+B90_TARGET_AVX2 inline __m256i drop_byte(__m256i block, unsigned position) {
   const __m256i upper_lane_down = _mm256_permute2x128_si256(block, block, 0x81);
   const __m256i shifted = _mm256_alignr_epi8(upper_lane_down, block, 1);
   const __m256i indices =
@@ -36,42 +22,48 @@ B90_TARGET inline __m256i drop_byte(__m256i block, unsigned position) {
   return _mm256_blendv_epi8(block, shifted, behind);
 }
 
-B90_TARGET std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
-  std::size_t read = begin;
-  // Until the first skipped byte everything is already in place, so there is only looking.
-  for (; read + 2 * BLOCK <= end; read += 2 * BLOCK) {
-    const __m256i both = _mm256_and_si256(significant_bytes(load(bytes + read)),
-                                          significant_bytes(load(bytes + read + BLOCK)));
-    if (_mm256_movemask_epi8(both) != -1) {
-      break;
-    }
+struct avx2_blocks {
+  static constexpr std::size_t SIZE = 32;
+
+  B90_TARGET_AVX2 static __m256i load(const unsigned char* bytes) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
   }
-  std::size_t write = read;
-  for (; read + BLOCK <= end; read += BLOCK) {
-    const __m256i block = load(bytes + read);
-    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(significant_bytes(block)));
-    if (mask == 0xFFFFFFFF) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + write), block);
-      write += BLOCK;
-    } else if (const std::uint32_t skipped = ~mask; (skipped & (skipped - 1)) == 0) {
+
+  B90_TARGET_AVX2 static bool all_significant(const unsigned char* bytes) {
+    return _mm256_movemask_epi8(_mm256_and_si256(x86::significant_bytes(load(bytes)),
+                                                 x86::significant_bytes(load(bytes + SIZE)))) == -1;
+  }
+
+  B90_TARGET_AVX2 static std::size_t pack(const unsigned char* bytes, unsigned char* out) {
+    const __m256i block = load(bytes);
+    const auto mask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(x86::significant_bytes(block)));
+    if (mask == 0xFFFFFFFF) [[likely]] {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
+      return SIZE;
+    }
+    if (const std::uint32_t skipped = ~mask; (skipped & (skipped - 1)) == 0) {
       // One skipped byte, as in text wrapped into lines: cheaper than packing by table.
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + write),
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                           drop_byte(block, static_cast<unsigned>(__builtin_ctz(skipped))));
-      write += BLOCK - 1;
-    } else {
-      write += x86::left_pack_16(_mm256_castsi256_si128(block), mask & 0xFFFF, bytes + write);
-      write += x86::left_pack_16(_mm256_extracti128_si256(block, 1), mask >> 16, bytes + write);
+      return SIZE - 1;
     }
+    const unsigned low = x86::left_pack_16(_mm256_castsi256_si128(block), mask & 0xFFFF, out);
+    return low + x86::left_pack_16(_mm256_extracti128_si256(block, 1), mask >> 16, out + low);
   }
-  return compact_scalar(bytes, write, read, end);
+};
+
+B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin,
+                                                     std::size_t end) {
+  return compact_blocks<avx2_blocks>(bytes, begin, end);
 }
 
 // Eight groups a step, one in each 32-bit lane. The 40 characters come in two overlapping
 // loads, `head` from character 0 and `tail` from character 8; each lane takes its first two
 // groups from `head` and its last two from `tail`. The first four digits of a group are summed
 // by two multiply-adds (x90, x8100), the fifth by a 32-bit multiply, all modulo 2^32.
-B90_TARGET void decode_groups(const unsigned char* chars, std::size_t groups,
-                              unsigned char* output) {
+B90_TARGET_AVX2 void decode_groups(const unsigned char* chars, std::size_t groups,
+                                   unsigned char* output) {
   constexpr char X = -1;  // a zero byte
   const __m256i low_from_head = _mm256_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, X, X, X, X, X, X, X, X,  //
                                                  4, 5, 6, 7, 9, 10, 11, 12, X, X, X, X, X, X, X, X);

@@ -3,52 +3,43 @@
 
 #include <cstring>
 
+#include "decode/kernels/compact_blocks.hpp"
 #include "decode/kernels/kernels.hpp"
-#include "decode/kernels/x86/left_pack.hpp"
-
-#define B90_TARGET __attribute__((target("sse4.1,popcnt")))
+#include "decode/kernels/x86/digits.hpp"
+#include "kernels/target.hpp"
 
 namespace b90::decode_kernels {
 
 namespace {
 
-constexpr std::size_t BLOCK = 16;
+struct sse41_blocks {
+  static constexpr std::size_t SIZE = 16;
 
-// Digits as all-ones bytes. Adding 95 maps the digits 33..122 onto -128..-39, so one signed
-// compare finds them.
-B90_TARGET inline __m128i significant_bytes(__m128i block) {
-  const __m128i shift = _mm_set1_epi8(static_cast<char>(128 - DIGIT_OFFSET));
-  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + static_cast<int>(DIGIT_BASE)));
-  return _mm_cmpgt_epi8(limit, _mm_add_epi8(block, shift));
-}
-
-B90_TARGET inline __m128i load(const unsigned char* bytes) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-}
-
-B90_TARGET std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
-  std::size_t read = begin;
-  // Until the first skipped byte everything is already in place, so there is only looking.
-  for (; read + 2 * BLOCK <= end; read += 2 * BLOCK) {
-    const __m128i both = _mm_and_si128(significant_bytes(load(bytes + read)),
-                                       significant_bytes(load(bytes + read + BLOCK)));
-    if (_mm_movemask_epi8(both) != 0xFFFF) {
-      break;
-    }
+  B90_TARGET_SSE41 static __m128i load(const unsigned char* bytes) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   }
-  std::size_t write = read;
-  for (; read + BLOCK <= end; read += BLOCK) {
-    const __m128i block = load(bytes + read);
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(significant_bytes(block)));
-    write += x86::left_pack_16(block, mask, bytes + write);
+
+  B90_TARGET_SSE41 static bool all_significant(const unsigned char* bytes) {
+    return _mm_movemask_epi8(_mm_and_si128(x86::significant_bytes(load(bytes)),
+                                           x86::significant_bytes(load(bytes + SIZE)))) == 0xFFFF;
   }
-  return compact_scalar(bytes, write, read, end);
+
+  B90_TARGET_SSE41 static std::size_t pack(const unsigned char* bytes, unsigned char* out) {
+    const __m128i block = load(bytes);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(x86::significant_bytes(block)));
+    return x86::left_pack_16(block, mask, out);
+  }
+};
+
+B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin,
+                                                      std::size_t end) {
+  return compact_blocks<sse41_blocks>(bytes, begin, end);
 }
 
 // Three groups a step: the first four digits of each by two multiply-adds (x90, x8100) and the
 // fifth by a 32-bit multiply, all modulo 2^32.
-B90_TARGET void decode_groups(const unsigned char* chars, std::size_t groups,
-                              unsigned char* output) {
+B90_TARGET_SSE41 void decode_groups(const unsigned char* chars, std::size_t groups,
+                                    unsigned char* output) {
   const __m128i offset = _mm_set1_epi8(static_cast<char>(DIGIT_OFFSET));
   const __m128i low_digits = _mm_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, -1, -1, -1, -1);
   const __m128i high_digit =

@@ -6,6 +6,7 @@
 #include "encode/kernels/char_layout.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/magic_divisors.hpp"
+#include "kernels/target.hpp"
 
 namespace b90::encode_kernels {
 
@@ -63,12 +64,8 @@ void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }
 
-bool always() {
-  return true;
-}
-
 }  // namespace
 
-const encode_kernel NEON{"neon", always, encode_groups};
+const encode_kernel NEON{"neon", kernels::always, encode_groups};
 
 }  // namespace b90::encode_kernels

@@ -6,21 +6,20 @@
 #include "encode/kernels/char_layout.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/magic_divisors.hpp"
-
-#define B90_TARGET __attribute__((target("avx2")))
+#include "kernels/target.hpp"
 
 namespace b90::encode_kernels {
 
 namespace {
 
 // The same layout in both 128-bit lanes.
-B90_TARGET inline __m256i load(const std::array<signed char, 16>& table) {
+B90_TARGET_AVX2 inline __m256i load(const std::array<signed char, 16>& table) {
   return _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
 // v / 8100 in 64-bit products, the even lanes and the odd lanes apart.
-B90_TARGET inline __m256i divide_by_8100(__m256i v) {
+B90_TARGET_AVX2 inline __m256i divide_by_8100(__m256i v) {
   const __m256i magic = _mm256_set1_epi32(DIVIDE_BY_8100);
   const __m256i quarter = _mm256_srli_epi32(v, 2);
   const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(quarter, magic), DIVIDE_BY_8100_SHIFT);
@@ -31,14 +30,14 @@ B90_TARGET inline __m256i divide_by_8100(__m256i v) {
 
 // h / 8100 for h below 530243 (2^32 / 8100 is about 530242.9): exact in single precision once h is
 // moved half a unit up, away from the multiples of 8100 where truncation would round down.
-B90_TARGET inline __m256i divide_small_by_8100(__m256i h) {
+B90_TARGET_AVX2 inline __m256i divide_small_by_8100(__m256i h) {
   const __m256 scaled = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(h), _mm256_set1_ps(0.5f)),
                                       _mm256_set1_ps(1.0f / 8100.0f));
   return _mm256_cvttps_epi32(scaled);
 }
 
-B90_TARGET void encode_groups(const unsigned char* bytes, std::size_t groups,
-                              unsigned char* chars) {
+B90_TARGET_AVX2 void encode_groups(const unsigned char* bytes, std::size_t groups,
+                                   unsigned char* chars) {
   const __m256i pair_base = _mm256_set1_epi32(static_cast<int>(PAIR_WEIGHT));
   const __m256i tenth_magic = _mm256_set1_epi16(DIVIDE_BY_90);
   __m256i base = _mm256_set1_epi16(static_cast<short>(DIGIT_BASE));

@@ -6,19 +6,18 @@
 #include "encode/kernels/char_layout.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/magic_divisors.hpp"
-
-#define B90_TARGET __attribute__((target("sse4.1")))
+#include "kernels/target.hpp"
 
 namespace b90::encode_kernels {
 
 namespace {
 
-B90_TARGET inline __m128i load(const std::array<signed char, 16>& table) {
+B90_TARGET_SSE41 inline __m128i load(const std::array<signed char, 16>& table) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
 }
 
 // v / 8100 in 64-bit products, the even lanes and the odd lanes apart.
-B90_TARGET inline __m128i divide_by_8100(__m128i v) {
+B90_TARGET_SSE41 inline __m128i divide_by_8100(__m128i v) {
   const __m128i magic = _mm_set1_epi32(DIVIDE_BY_8100);
   const __m128i quarter = _mm_srli_epi32(v, 2);
   const __m128i even = _mm_srli_epi64(_mm_mul_epu32(quarter, magic), DIVIDE_BY_8100_SHIFT);
@@ -29,7 +28,7 @@ B90_TARGET inline __m128i divide_by_8100(__m128i v) {
 
 // h / 8100 for h below 530243 (2^32 / 8100 is about 530242.9): exact in single precision once h
 // is moved half a unit up, away from the multiples of 8100 where truncation would round down.
-B90_TARGET inline __m128i divide_small_by_8100(__m128i h) {
+B90_TARGET_SSE41 inline __m128i divide_small_by_8100(__m128i h) {
   const __m128 scaled =
       _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(h), _mm_set1_ps(0.5f)), _mm_set1_ps(1.0f / 8100.0f));
   return _mm_cvttps_epi32(scaled);
@@ -42,7 +41,7 @@ struct four_groups {
   __m128i tail;
 };
 
-B90_TARGET inline four_groups encode_four(__m128i value) {
+B90_TARGET_SSE41 inline four_groups encode_four(__m128i value) {
   const __m128i pair_base = _mm_set1_epi32(static_cast<int>(PAIR_WEIGHT));
   const __m128i tenth_magic = _mm_set1_epi16(DIVIDE_BY_90);
   const __m128i base = _mm_set1_epi16(static_cast<short>(DIGIT_BASE));
@@ -66,13 +65,13 @@ B90_TARGET inline four_groups encode_four(__m128i value) {
                        _mm_shuffle_epi8(high_digit, load(TAIL.from_high_digit)))};
 }
 
-B90_TARGET inline void store(const four_groups& chars, unsigned char* out) {
+B90_TARGET_SSE41 inline void store(const four_groups& chars, unsigned char* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars.head);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), chars.tail);
 }
 
-B90_TARGET void encode_groups(const unsigned char* bytes, std::size_t groups,
-                              unsigned char* chars) {
+B90_TARGET_SSE41 void encode_groups(const unsigned char* bytes, std::size_t groups,
+                                    unsigned char* chars) {
   // Two vectors a step, whose chains of multiplies overlap.
   constexpr std::size_t STEP = 8;
   std::size_t g = 0;

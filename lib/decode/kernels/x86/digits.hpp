@@ -1,11 +1,27 @@
-// Moving the significant bytes of a 16-byte vector to its front, shared by the x86 kernels.
+// Finding the digits of a vector and moving them to its front, shared by the x86 kernels.
 #pragma once
 
 #include <immintrin.h>
 
 #include "decode/kernels/left_pack_indices.hpp"
+#include "format/base90_format.hpp"
+#include "kernels/target.hpp"
 
 namespace b90::decode_kernels::x86 {
+
+// Digits as all-ones bytes. Adding 95 maps the digits 33..122 onto -128..-39, so one signed
+// compare finds them; both widths.
+inline __m128i significant_bytes(__m128i block) {
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(128 - DIGIT_OFFSET));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + static_cast<int>(DIGIT_BASE)));
+  return _mm_cmpgt_epi8(limit, _mm_add_epi8(block, shift));
+}
+
+B90_TARGET_AVX2 inline __m256i significant_bytes(__m256i block) {
+  const __m256i shift = _mm256_set1_epi8(static_cast<char>(128 - DIGIT_OFFSET));
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + static_cast<int>(DIGIT_BASE)));
+  return _mm256_cmpgt_epi8(limit, _mm256_add_epi8(block, shift));
+}
 
 // The high half's indices point at bytes 8 to 15.
 inline constexpr std::uint64_t HIGH_HALF_OFFSET = 0x0808080808080808;

@@ -1,0 +1,19 @@
+// What the vector kernels share: the instruction sets their functions are compiled for, and
+// the support test of kernels that every CPU of their architecture runs.
+#pragma once
+
+// Each x86 kernel function carries the instruction set it needs, so that a build for baseline
+// x86-64 runs everywhere and picks a kernel at run time. A kernel's entry is also `flatten`,
+// so that the shared loops and the per-set steps it calls are compiled into it, for its set.
+#define B90_TARGET_SSE41 __attribute__((target("sse4.1,popcnt")))
+#define B90_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
+#define B90_KERNEL_ENTRY __attribute__((flatten))
+
+namespace b90::kernels {
+
+// For NEON on aarch64 and for the scalar reference.
+inline bool always() {
+  return true;
+}
+
+}  // namespace b90::kernels
