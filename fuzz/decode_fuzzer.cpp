@@ -1,12 +1,11 @@
 // Decodes its input with every kernel this CPU runs and with the scalar reference, whole and
 // split into reads of random sizes, and stops at the first difference. Each kernel's two steps
-// also run on buffers exactly as large as their data, so any access outside them faults.
+// also run in buffers that end at a guard page, so any access past them faults in every build.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 
 #include "codec_calls.hpp"
 #include "decode/base90_decode.hpp"
+#include "guarded_buffer.hpp"
 
 namespace {
 
@@ -26,27 +26,23 @@ void require(bool condition, const char* what, const b90::decode_kernel& kernel)
 
 void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
   const std::size_t begin = text.empty() ? 0 : static_cast<unsigned char>(text[0]) % 5;
-  auto bytes = std::make_unique<unsigned char[]>(text.size());
-  auto reference = std::make_unique<unsigned char[]>(text.size());
-  std::memcpy(bytes.get(), text.data(), text.size());
-  std::memcpy(reference.get(), text.data(), text.size());
+  b90::testing::guarded_buffer bytes(text);
+  b90::testing::guarded_buffer reference(text);
   const std::size_t start = std::min(begin, text.size());
-  const std::size_t end = kernel.compact(bytes.get(), start, text.size());
+  const std::size_t end = kernel.compact(bytes.data(), start, text.size());
   const std::size_t reference_end =
-      b90::scalar_decode_kernel().compact(reference.get(), start, text.size());
-  require(end == reference_end && std::memcmp(bytes.get(), reference.get(), end) == 0, "compaction",
-          kernel);
+      b90::scalar_decode_kernel().compact(reference.data(), start, text.size());
+  require(end == reference_end && bytes.view().substr(0, end) == reference.view().substr(0, end),
+          "compaction", kernel);
 
   // The compacted characters from `start` on are digits: decode whole groups of them.
   const std::size_t groups = (end - start) / b90::GROUP_CHARS;
-  auto chars = std::make_unique<unsigned char[]>(groups * b90::GROUP_CHARS);
-  std::memcpy(chars.get(), bytes.get() + start, groups * b90::GROUP_CHARS);
-  auto output = std::make_unique<unsigned char[]>(groups * b90::GROUP_BYTES);
-  auto reference_output = std::make_unique<unsigned char[]>(groups * b90::GROUP_BYTES);
-  kernel.decode_groups(chars.get(), groups, output.get());
-  b90::scalar_decode_kernel().decode_groups(chars.get(), groups, reference_output.get());
-  require(std::memcmp(output.get(), reference_output.get(), groups * b90::GROUP_BYTES) == 0,
-          "group decoding", kernel);
+  const b90::testing::guarded_buffer chars(bytes.view().substr(start, groups * b90::GROUP_CHARS));
+  b90::testing::guarded_buffer output(groups * b90::GROUP_BYTES);
+  b90::testing::guarded_buffer reference_output(groups * b90::GROUP_BYTES);
+  kernel.decode_groups(chars.data(), groups, output.data());
+  b90::scalar_decode_kernel().decode_groups(chars.data(), groups, reference_output.data());
+  require(output.view() == reference_output.view(), "group decoding", kernel);
 }
 
 }  // namespace

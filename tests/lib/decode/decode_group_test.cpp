@@ -1,45 +1,37 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "decode/base90_decode.hpp"
+#include "group_vectors.hpp"
 
 namespace b90 {
 namespace {
 
-TEST(DecodeGroup, ValuesOfGroups) {
-  const struct {
-    unsigned char chars[GROUP_CHARS];
-    std::uint32_t value;
-  } cases[] = {
-      {{33, 33, 33, 33, 33}, 0},
-      {{34, 33, 33, 33, 33}, 1},
-      {{33, 34, 33, 33, 33}, 90},
-      {{108, 111, 85, 74, 98}, 4294967295u},
-      {{122, 122, 122, 122, 122}, 1609932703u},  // 5904899999 wraps
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(decode_group(c.chars), c.value);
+const unsigned char* as_bytes(const std::string& text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+TEST(DecodeGroup, CompleteAndFinalGroupsGiveTheirBytes) {
+  for (const testing::group_vector& vector : testing::group_vectors()) {
+    SCOPED_TRACE(vector.chars);
+    unsigned char bytes[GROUP_BYTES] = {};
+    std::size_t size = GROUP_BYTES;
+    if (vector.chars.size() == GROUP_CHARS) {
+      store_group_value(decode_group(as_bytes(vector.chars)), bytes);
+    } else {
+      size = decode_final_group(as_bytes(vector.chars), vector.chars.size(), bytes);
+    }
+    EXPECT_EQ(std::string(bytes, bytes + size), vector.bytes);
   }
 }
 
-TEST(DecodeGroup, FinalPartialGroups) {
-  const struct {
-    std::vector<unsigned char> chars;
-    std::vector<unsigned char> bytes;
-  } cases[] = {
-      {{}, {}},
-      {{34}, {}},
-      {{34, 35}, {0xB5}},                      // 181
-      {{34, 35, 36}, {0xA1, 0x5F}},            // 24481
-      {{34, 35, 36, 37}, {0x41, 0xDE, 0x2C}},  // 2940481
-  };
-  for (const auto& c : cases) {
-    unsigned char output[GROUP_BYTES] = {};
-    const std::size_t size = decode_final_group(c.chars.data(), c.chars.size(), output);
-    EXPECT_EQ(std::vector<unsigned char>(output, output + size), c.bytes);
-  }
+TEST(DecodeGroup, ValuesAbove32BitsWrapAndALoneCharacterGivesNothing) {
+  EXPECT_EQ(decode_group(as_bytes("zzzzz")), 1609932703u);  // 5904899999 modulo 2^32
+  unsigned char bytes[GROUP_BYTES] = {};
+  EXPECT_EQ(decode_final_group(as_bytes("\""), 1, bytes), 0u);
+  EXPECT_EQ(decode_final_group(as_bytes(""), 0, bytes), 0u);
 }
 
 }  // namespace

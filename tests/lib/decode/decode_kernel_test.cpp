@@ -1,13 +1,14 @@
-// Every kernel against the scalar reference, on buffers exactly as large as the data so that
-// AddressSanitizer catches any access outside them.
+// Every kernel against the scalar reference, in buffers that end at a guard page, so that any
+// access past them faults in every build.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "decode/base90_decode.hpp"
 #include "every_kernel.hpp"
+#include "group_vectors.hpp"
+#include "guarded_buffer.hpp"
 #include "random_text.hpp"
 
 namespace b90 {
@@ -21,28 +22,27 @@ B90_INSTANTIATE_FOR_EVERY_KERNEL(Kernel, all_decode_kernels);
 
 // The significant characters of bytes[begin, end), as `kernel` compacts them in place.
 std::string compacted(const decode_kernel& kernel, const std::string& text, std::size_t begin) {
-  auto bytes = std::make_unique<unsigned char[]>(text.size());
-  std::copy(text.begin(), text.end(), bytes.get());
-  const std::size_t end = kernel.compact(bytes.get(), begin, text.size());
-  EXPECT_EQ(std::string(bytes.get(), bytes.get() + begin), text.substr(0, begin))
-      << "bytes before begin changed";
-  return std::string(bytes.get(), bytes.get() + end);
+  testing::guarded_buffer bytes(text);
+  const std::size_t end = kernel.compact(bytes.data(), begin, text.size());
+  EXPECT_EQ(bytes.view().substr(0, begin), text.substr(0, begin)) << "bytes before begin changed";
+  return std::string(bytes.view().substr(0, end));
 }
 
-std::string decoded_groups(const decode_kernel& kernel, const std::string& chars) {
+// The bytes of the complete groups of `chars`, decoded from `offset` bytes into a buffer, so
+// that the kernel meets every alignment.
+std::string decoded_groups(const decode_kernel& kernel, const std::string& chars,
+                           std::size_t offset = 0) {
   const std::size_t groups = chars.size() / GROUP_CHARS;
-  auto in = std::make_unique<unsigned char[]>(groups * GROUP_CHARS);
-  auto out = std::make_unique<unsigned char[]>(groups * GROUP_BYTES);
-  std::copy(chars.begin(), chars.begin() + static_cast<long>(groups * GROUP_CHARS), in.get());
-  kernel.decode_groups(in.get(), groups, out.get());
-  return std::string(out.get(), out.get() + groups * GROUP_BYTES);
+  testing::guarded_buffer in(std::string(offset, '\0') + chars.substr(0, groups * GROUP_CHARS));
+  testing::guarded_buffer out(groups * GROUP_BYTES);
+  kernel.decode_groups(in.data() + offset, groups, out.data());
+  return std::string(out.view());
 }
 
 TEST_P(Kernel, DecodesTheGroupTable) {
-  const std::string chars = {33, 33, 33,  33,  33, 34, 33, 33,  33,  33,  33,  34, 33,
-                             33, 33, 108, 111, 85, 74, 98, 122, 122, 122, 122, 122};
-  const std::string bytes = {0, 0, 0,      0,      1,      0,      0,      0,      0x5A,   0,
-                             0, 0, '\xFF', '\xFF', '\xFF', '\xFF', '\x9F', '\x9F', '\xF5', 0x5F};
+  // With a group above 2^32 - 1, which keeps its low 32 bits.
+  const std::string chars = testing::complete_groups().chars + "zzzzz";
+  const std::string bytes = testing::complete_groups().bytes + "\x9F\x9F\xF5\x5F";
   // Repeated so that the vector steps, not only the scalar tail, see every row.
   std::string many_chars;
   std::string many_bytes;
@@ -71,7 +71,8 @@ TEST_P(Kernel, EveryLengthAtEveryAlignmentMatchesScalar) {
       const std::string piece = text.substr(0, begin + length);
       ASSERT_EQ(compacted(kernel(), piece, begin), compacted(scalar_decode_kernel(), piece, begin));
       const std::string groups = chars.substr(begin, length);
-      ASSERT_EQ(decoded_groups(kernel(), groups), decoded_groups(scalar_decode_kernel(), groups));
+      ASSERT_EQ(decoded_groups(kernel(), groups, begin),
+                decoded_groups(scalar_decode_kernel(), groups));
     }
   }
 }

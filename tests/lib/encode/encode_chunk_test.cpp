@@ -30,35 +30,6 @@ std::string without_line_ends(std::string text) {
   return text;
 }
 
-TEST(EncodeGroup, WritesTheDigitsOfCompleteAndFinalGroups) {
-  const struct {
-    std::vector<unsigned char> bytes;
-    std::string chars;
-  } cases[] = {
-      {{0x00, 0x00, 0x00, 0x00}, "!!!!!"},
-      {{0x01, 0x00, 0x00, 0x00}, "\"!!!!"},
-      {{0x5A, 0x00, 0x00, 0x00}, "!\"!!!"},
-      {{0xFF, 0xFF, 0xFF, 0xFF}, "loUJb"},
-      {{}, ""},
-      {{0x00}, "!!"},
-      {{0xB5}, "\"#"},
-      {{0xA1, 0x5F}, "\"#$"},
-      {{0x41, 0xDE, 0x2C}, "\"#$%"},
-      {{0xFF, 0xFF, 0xFF}, "N8\"8"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.chars);
-    unsigned char chars[GROUP_CHARS] = {};
-    std::size_t size = GROUP_CHARS;
-    if (c.bytes.size() == GROUP_BYTES) {
-      encode_group(load_group_value(c.bytes.data()), chars);
-    } else {
-      size = encode_final_group(c.bytes.data(), c.bytes.size(), chars);
-    }
-    EXPECT_EQ(std::string(chars, chars + size), c.chars);
-  }
-}
-
 using EncodeStream = testing::EveryEncodeKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeStream, all_encode_kernels);
 

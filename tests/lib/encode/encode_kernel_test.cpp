@@ -1,14 +1,15 @@
-// Every encode kernel against the scalar reference, on buffers exactly as large as the data so
-// that AddressSanitizer catches any access outside them.
+// Every encode kernel against the scalar reference, in buffers that end at a guard page, so
+// that any access past them faults in every build.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "encode/base90_encode.hpp"
 #include "every_kernel.hpp"
+#include "group_vectors.hpp"
+#include "guarded_buffer.hpp"
 #include "random_text.hpp"
 
 namespace b90 {
@@ -17,13 +18,26 @@ namespace {
 using EncodeKernel = testing::EveryEncodeKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeKernel, all_encode_kernels);
 
-std::string encoded_groups(const encode_kernel& kernel, const std::string& data) {
+// The characters of the complete groups of `data`, encoded from `offset` bytes into a buffer,
+// so that the kernel meets every alignment.
+std::string encoded_groups(const encode_kernel& kernel, const std::string& data,
+                           std::size_t offset = 0) {
   const std::size_t groups = data.size() / GROUP_BYTES;
-  auto bytes = std::make_unique<unsigned char[]>(groups * GROUP_BYTES);
-  auto chars = std::make_unique<unsigned char[]>(groups * GROUP_CHARS);
-  std::copy(data.begin(), data.begin() + static_cast<long>(groups * GROUP_BYTES), bytes.get());
-  kernel.encode_groups(bytes.get(), groups, chars.get());
-  return std::string(chars.get(), chars.get() + groups * GROUP_CHARS);
+  testing::guarded_buffer bytes(std::string(offset, '\0') + data.substr(0, groups * GROUP_BYTES));
+  testing::guarded_buffer chars(groups * GROUP_CHARS);
+  kernel.encode_groups(bytes.data() + offset, groups, chars.data());
+  return std::string(chars.view());
+}
+
+TEST_P(EncodeKernel, EncodesTheGroupTable) {
+  // Repeated so that the vector steps, not only the scalar tail, see every row.
+  std::string bytes;
+  std::string chars;
+  for (int i = 0; i < 8; ++i) {
+    bytes += testing::complete_groups().bytes;
+    chars += testing::complete_groups().chars;
+  }
+  EXPECT_EQ(encoded_groups(kernel(), bytes), chars);
 }
 
 std::string as_bytes(const std::vector<std::uint32_t>& values) {
@@ -57,7 +71,8 @@ TEST_P(EncodeKernel, EveryGroupCountAtEveryAlignmentMatchesScalar) {
     for (std::size_t groups = 0; groups <= 100; ++groups) {
       SCOPED_TRACE(::testing::Message() << "begin " << begin << ", groups " << groups);
       const std::string piece = data.substr(begin, groups * GROUP_BYTES);
-      ASSERT_EQ(encoded_groups(kernel(), piece), encoded_groups(scalar_encode_kernel(), piece));
+      ASSERT_EQ(encoded_groups(kernel(), piece, begin),
+                encoded_groups(scalar_encode_kernel(), piece));
     }
   }
 }

@@ -1,6 +1,7 @@
 // The I/O of the plain decoder design and nothing else: reads of 10000 bytes and writes of
-// 8000, through stdio's default buffers. The floor a decoder of that design cannot go below.
-// usage: copy_floor [input] > output
+// 8000, through stdio's default buffers of a few KiB. No floor for a decoder (cat and dd are
+// those): the cost of that design's I/O alone.
+// usage: stdio_copy [input] > output
 #include <cstdio>
 
 int main(int argc, char** argv) {
