@@ -129,59 +129,94 @@ static PyObject* fault_tuple(const b90_check_result* result) {
   return Py_BuildValue("(sK)", fault_kind(result->fault), (unsigned long long)result->offset);
 }
 
+/* One call that turns an input into bytes: the room it needs for an input of `size` bytes, and
+ * the call itself, on the state it works on. */
+typedef struct {
+  size_t (*room)(const void* state, size_t size);
+  b90_status (*convert)(void* state, const char* input, size_t size, char* output, size_t capacity,
+                        size_t* written);
+} conversion;
+
+static PyObject* convert_to_bytes(const conversion* how, void* state, PyObject* input_object,
+                                  int text) {
+  input_bytes input;
+  PyObject* output;
+  PyThreadState* saved;
+  b90_status status;
+  size_t written = 0;
+  if (get_input(input_object, text, &input) < 0) {
+    return NULL;
+  }
+  output = new_output(how->room(state, (size_t)input.size));
+  if (output == NULL) {
+    release_input(&input);
+    return NULL;
+  }
+  saved = release_gil(input.size);
+  status = how->convert(state, input.data, (size_t)input.size, PyBytes_AS_STRING(output),
+                        (size_t)PyBytes_GET_SIZE(output), &written);
+  take_gil(saved);
+  release_input(&input);
+  return finish_output(output, status, written);
+}
+
+/* The end of a stream into a bytes object of `room` bytes. */
+static PyObject* finish_to_bytes(b90_status (*finish)(void* state, char* output, size_t capacity,
+                                                      size_t* written),
+                                 void* state, size_t room) {
+  PyObject* output = new_output(room);
+  b90_status status;
+  size_t written = 0;
+  if (output == NULL) {
+    return NULL;
+  }
+  status = finish(state, PyBytes_AS_STRING(output), room, &written);
+  return finish_output(output, status, written);
+}
+
 /* ---- one shot ---- */
+
+static size_t encoded_room(const void* line_length, size_t size) {
+  return b90_encoded_size(size, *(const size_t*)line_length);
+}
+
+static b90_status encode_into(void* line_length, const char* data, size_t size, char* text,
+                              size_t capacity, size_t* written) {
+  return b90_encode(data, size, *(size_t*)line_length, text, capacity, written);
+}
+
+static const conversion ENCODE = {encoded_room, encode_into};
+
+static size_t decoded_room(const void* unused, size_t size) {
+  (void)unused;
+  return b90_decoded_size_max(size);
+}
+
+static b90_status decode_into(void* unused, const char* text, size_t size, char* data,
+                              size_t capacity, size_t* written) {
+  (void)unused;
+  return b90_decode(text, size, data, capacity, written);
+}
+
+static const conversion DECODE = {decoded_room, decode_into};
 
 static PyObject* encode(PyObject* module, PyObject* args, PyObject* keywords) {
   static char* names[] = {"data", "line_length", NULL};
   PyObject* data_object;
   PyObject* line_length_object = NULL;
   size_t line_length;
-  input_bytes data;
-  PyObject* output;
-  PyThreadState* saved;
-  b90_status status;
-  size_t written = 0;
   (void)module;
   if (!PyArg_ParseTupleAndKeywords(args, keywords, "O|O:encode", names, &data_object,
                                    &line_length_object) ||
-      get_line_length(line_length_object, &line_length) < 0 ||
-      get_input(data_object, 0, &data) < 0) {
+      get_line_length(line_length_object, &line_length) < 0) {
     return NULL;
   }
-  output = new_output(b90_encoded_size((size_t)data.size, line_length));
-  if (output == NULL) {
-    release_input(&data);
-    return NULL;
-  }
-  saved = release_gil(data.size);
-  status = b90_encode(data.data, (size_t)data.size, line_length, PyBytes_AS_STRING(output),
-                      (size_t)PyBytes_GET_SIZE(output), &written);
-  take_gil(saved);
-  release_input(&data);
-  return finish_output(output, status, written);
+  return convert_to_bytes(&ENCODE, &line_length, data_object, 0);
 }
 
 static PyObject* decode(PyObject* module, PyObject* text_object) {
-  input_bytes text;
-  PyObject* output;
-  PyThreadState* saved;
-  b90_status status;
-  size_t written = 0;
   (void)module;
-  if (get_input(text_object, 1, &text) < 0) {
-    return NULL;
-  }
-  output = new_output(b90_decoded_size_max((size_t)text.size));
-  if (output == NULL) {
-    release_input(&text);
-    return NULL;
-  }
-  saved = release_gil(text.size);
-  status = b90_decode(text.data, (size_t)text.size, PyBytes_AS_STRING(output),
-                      (size_t)PyBytes_GET_SIZE(output), &written);
-  take_gil(saved);
-  release_input(&text);
-  return finish_output(output, status, written);
+  return convert_to_bytes(&DECODE, NULL, text_object, 1);
 }
 
 static PyObject* check(PyObject* module, PyObject* text_object) {
@@ -219,43 +254,31 @@ static int encoder_init(PyObject* self, PyObject* args, PyObject* keywords) {
   return 0;
 }
 
+static size_t encoder_room(const void* self, size_t size) {
+  /* Beyond a quarter of the address space an update's text would not fit anywhere. */
+  return size > SIZE_MAX / 4
+             ? SIZE_MAX
+             : B90_ENCODER_UPDATE_MAX(size, ((const encoder_object*)self)->line_length);
+}
+
+static b90_status encoder_into(void* self, const char* data, size_t size, char* text,
+                               size_t capacity, size_t* written) {
+  return b90_encoder_update(&((encoder_object*)self)->encoder, data, size, text, capacity, written);
+}
+
+static const conversion ENCODER_UPDATE = {encoder_room, encoder_into};
+
 static PyObject* encoder_update(PyObject* self, PyObject* data_object) {
-  encoder_object* encoder = (encoder_object*)self;
-  input_bytes data;
-  PyObject* output;
-  PyThreadState* saved;
-  b90_status status;
-  size_t written = 0;
-  if (get_input(data_object, 0, &data) < 0) {
-    return NULL;
-  }
-  output = (size_t)data.size > SIZE_MAX / 4
-               ? PyErr_NoMemory()
-               : new_output(B90_ENCODER_UPDATE_MAX((size_t)data.size, encoder->line_length));
-  if (output == NULL) {
-    release_input(&data);
-    return NULL;
-  }
-  saved = release_gil(data.size);
-  status =
-      b90_encoder_update(&encoder->encoder, data.data, (size_t)data.size, PyBytes_AS_STRING(output),
-                         (size_t)PyBytes_GET_SIZE(output), &written);
-  take_gil(saved);
-  release_input(&data);
-  return finish_output(output, status, written);
+  return convert_to_bytes(&ENCODER_UPDATE, self, data_object, 0);
+}
+
+static b90_status encoder_end(void* self, char* text, size_t capacity, size_t* written) {
+  return b90_encoder_finish(&((encoder_object*)self)->encoder, text, capacity, written);
 }
 
 static PyObject* encoder_finish(PyObject* self, PyObject* unused) {
-  PyObject* output = new_output(B90_ENCODER_FINISH_MAX);
-  b90_status status;
-  size_t written = 0;
   (void)unused;
-  if (output == NULL) {
-    return NULL;
-  }
-  status = b90_encoder_finish(&((encoder_object*)self)->encoder, PyBytes_AS_STRING(output),
-                              B90_ENCODER_FINISH_MAX, &written);
-  return finish_output(output, status, written);
+  return finish_to_bytes(encoder_end, self, B90_ENCODER_FINISH_MAX);
 }
 
 typedef struct {
@@ -271,40 +294,29 @@ static int decoder_init(PyObject* self, PyObject* args, PyObject* keywords) {
   return 0;
 }
 
+static size_t decoder_room(const void* self, size_t size) {
+  (void)self;
+  return B90_DECODER_UPDATE_MAX(size);
+}
+
+static b90_status decoder_into(void* self, const char* text, size_t size, char* data,
+                               size_t capacity, size_t* written) {
+  return b90_decoder_update(&((decoder_object*)self)->decoder, text, size, data, capacity, written);
+}
+
+static const conversion DECODER_UPDATE = {decoder_room, decoder_into};
+
 static PyObject* decoder_update(PyObject* self, PyObject* text_object) {
-  input_bytes text;
-  PyObject* output;
-  PyThreadState* saved;
-  b90_status status;
-  size_t written = 0;
-  if (get_input(text_object, 1, &text) < 0) {
-    return NULL;
-  }
-  output = new_output(B90_DECODER_UPDATE_MAX((size_t)text.size));
-  if (output == NULL) {
-    release_input(&text);
-    return NULL;
-  }
-  saved = release_gil(text.size);
-  status =
-      b90_decoder_update(&((decoder_object*)self)->decoder, text.data, (size_t)text.size,
-                         PyBytes_AS_STRING(output), (size_t)PyBytes_GET_SIZE(output), &written);
-  take_gil(saved);
-  release_input(&text);
-  return finish_output(output, status, written);
+  return convert_to_bytes(&DECODER_UPDATE, self, text_object, 1);
+}
+
+static b90_status decoder_end(void* self, char* data, size_t capacity, size_t* written) {
+  return b90_decoder_finish(&((decoder_object*)self)->decoder, data, capacity, written);
 }
 
 static PyObject* decoder_finish(PyObject* self, PyObject* unused) {
-  PyObject* output = new_output(B90_DECODER_FINISH_MAX);
-  b90_status status;
-  size_t written = 0;
   (void)unused;
-  if (output == NULL) {
-    return NULL;
-  }
-  status = b90_decoder_finish(&((decoder_object*)self)->decoder, PyBytes_AS_STRING(output),
-                              B90_DECODER_FINISH_MAX, &written);
-  return finish_output(output, status, written);
+  return finish_to_bytes(decoder_end, self, B90_DECODER_FINISH_MAX);
 }
 
 typedef struct {
