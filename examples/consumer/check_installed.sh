@@ -25,14 +25,19 @@ cc -std=c99 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags b90) "$here/b
 # The first two link the shared library, found where it was installed.
 export LD_LIBRARY_PATH
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir b90)
+installed=$(realpath "$LD_LIBRARY_PATH/libb90.so.0")
 printf 'Iu-V#~' >"$work/damaged.txt"
+fail() { echo "FAIL  $(basename "$example"): $1"; exit 1; }
 for example in "$work/cmake/b90_example" "$work/pkg-config-example" "$work/static-example"; do
   if [ "$example" != "$work/static-example" ]; then
-    ldd "$example" | grep -q "libb90.so.0 => $LD_LIBRARY_PATH"
+    loaded=$(ldd "$example" | awk '$1 == "libb90.so.0" { print $3 }')
+    [ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$installed" ] ||
+      fail "loads '$loaded', not $installed"
   fi
-  "$example" decode "$examples/sample.txt" | cmp - "$examples/sample.bin"
-  "$example" encode "$examples/sample.bin" | cmp - "$examples/sample.txt"
-  [ "$("$example" check "$examples/sample.txt")" = canonical ]
-  [ "$("$example" check "$work/damaged.txt")" = "byte 5: byte that is neither a digit nor whitespace" ]
+  "$example" decode "$examples/sample.txt" | cmp -s - "$examples/sample.bin" || fail "decode"
+  "$example" encode "$examples/sample.bin" | cmp -s - "$examples/sample.txt" || fail "encode"
+  [ "$("$example" check "$examples/sample.txt")" = canonical ] || fail "check of the sample"
+  [ "$("$example" check "$work/damaged.txt")" = \
+    "byte 5: byte that is neither a digit nor whitespace" ] || fail "check of a damaged text"
   echo "ok    $(basename "$example") decodes, encodes and checks against $prefix"
 done
