@@ -16,4 +16,15 @@ inline bool always() {
   return true;
 }
 
+#if defined(__x86_64__) || defined(_M_X64)
+// Whether this CPU runs what B90_TARGET_SSE41 and B90_TARGET_AVX2 compile for.
+inline bool has_sse41() {
+  return __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt");
+}
+
+inline bool has_avx2() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+#endif
+
 }  // namespace b90::kernels

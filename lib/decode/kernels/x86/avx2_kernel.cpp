@@ -105,12 +105,8 @@ B90_TARGET_AVX2 void decode_groups(const unsigned char* chars, std::size_t group
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
 }
 
-bool is_supported() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-}
-
 }  // namespace
 
-const decode_kernel AVX2{"avx2", is_supported, compact, decode_groups};
+const decode_kernel AVX2{"avx2", kernels::has_avx2, compact, decode_groups};
 
 }  // namespace b90::decode_kernels

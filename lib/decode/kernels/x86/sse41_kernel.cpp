@@ -65,12 +65,8 @@ B90_TARGET_SSE41 void decode_groups(const unsigned char* chars, std::size_t grou
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
 }
 
-bool is_supported() {
-  return __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt");
-}
-
 }  // namespace
 
-const decode_kernel SSE41{"sse4.1", is_supported, compact, decode_groups};
+const decode_kernel SSE41{"sse4.1", kernels::has_sse41, compact, decode_groups};
 
 }  // namespace b90::decode_kernels

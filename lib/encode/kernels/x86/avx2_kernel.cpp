@@ -83,12 +83,8 @@ B90_TARGET_AVX2 void encode_groups(const unsigned char* bytes, std::size_t group
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }
 
-bool is_supported() {
-  return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace
 
-const encode_kernel AVX2{"avx2", is_supported, encode_groups};
+const encode_kernel AVX2{"avx2", kernels::has_avx2, encode_groups};
 
 }  // namespace b90::encode_kernels

@@ -86,12 +86,8 @@ B90_TARGET_SSE41 void encode_groups(const unsigned char* bytes, std::size_t grou
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }
 
-bool is_supported() {
-  return __builtin_cpu_supports("sse4.1");
-}
-
 }  // namespace
 
-const encode_kernel SSE41{"sse4.1", is_supported, encode_groups};
+const encode_kernel SSE41{"sse4.1", kernels::has_sse41, encode_groups};
 
 }  // namespace b90::encode_kernels
