@@ -49,14 +49,15 @@ std::string as_bytes(const std::vector<std::uint32_t>& values) {
 }
 
 TEST_P(EncodeKernel, ValuesAtEveryDigitBoundaryMatchScalar) {
-  // Around the multiples of 90^4 and of 90^2 where the upper digits carry, and the extremes.
+  // Around every multiple of 90^4 and of 90^2, where the upper digits carry and the divisions by
+  // 8100 must not round across, and the extremes.
   std::vector<std::uint32_t> values = {
       0, 1, 89, 90, 8099, 8100, 728999, 729000, 65609999, 65610000, 4294967294u, 4294967295u};
   for (std::uint64_t k = 1; k * 65610000 < (1ull << 32); ++k) {
     values.push_back(static_cast<std::uint32_t>(k * 65610000 - 1));
     values.push_back(static_cast<std::uint32_t>(k * 65610000));
   }
-  for (std::uint64_t k = 1; k * 8100 < (1ull << 32); k += 4099) {
+  for (std::uint64_t k = 1; k * 8100 < (1ull << 32); ++k) {
     for (const std::uint64_t v : {k * 8100 - 1, k * 8100, k * 8100 + 89, k * 8100 + 90}) {
       values.push_back(static_cast<std::uint32_t>(v));
     }

@@ -1,9 +1,8 @@
 // Four groups a step on aarch64, where NEON is always there.
 #include <arm_neon.h>
 
-#include <array>
+#include <cstring>
 
-#include "encode/kernels/char_layout.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/magic_divisors.hpp"
 #include "kernels/target.hpp"
@@ -12,31 +11,30 @@ namespace b90::encode_kernels {
 
 namespace {
 
-inline uint8x16_t load(const std::array<signed char, 16>& table) {
-  // Index -1 reads as 255, out of the table's range: tbl gives a zero byte for it.
-  return vreinterpretq_u8_s8(vld1q_s8(table.data()));
+// The high halves of the 64-bit products v * m, lane by lane.
+inline uint32x4_t multiply_high(uint32x4_t v, uint32x4_t m) {
+  const uint64x2_t low = vmull_u32(vget_low_u32(v), vget_low_u32(m));
+  const uint64x2_t high = vmull_high_u32(v, m);
+  return vuzp2q_u32(vreinterpretq_u32_u64(low), vreinterpretq_u32_u64(high));
 }
 
-// v / 8100 in 64-bit products.
-inline uint32x4_t divide_by_8100(uint32x4_t v) {
-  const uint32x4_t quarter = vshrq_n_u32(v, 2);
-  const uint64x2_t low = vmull_u32(vget_low_u32(quarter), vdup_n_u32(DIVIDE_BY_8100));
-  const uint64x2_t high = vmull_high_u32(quarter, vdupq_n_u32(DIVIDE_BY_8100));
-  return vcombine_u32(vmovn_u64(vshrq_n_u64(low, DIVIDE_BY_8100_SHIFT)),
-                      vmovn_u64(vshrq_n_u64(high, DIVIDE_BY_8100_SHIFT)));
-}
-
-// Two digits of x below 8100: x % 90 in the low byte, x / 90 in the next one.
-inline uint32x4_t digit_pair(uint32x4_t x) {
-  const uint32x4_t tens = vshrq_n_u32(vmulq_n_u32(x, DIVIDE_BY_90), DIVIDE_BY_90_SHIFT);
-  return vorrq_u32(vmlsq_n_u32(x, tens, DIGIT_BASE), vshlq_n_u32(tens, 8));
+// Group `LANE` of four: its digits 0 to 3 from the lane of `low_digits`, digit 4 from the lane's
+// first byte of `top_digits`.
+template <int LANE>
+inline void store_group(uint8x16_t low_digits, uint8x16_t top_digits, unsigned char* out) {
+  const std::uint32_t four = vgetq_lane_u32(vreinterpretq_u32_u8(low_digits), LANE);
+  std::memcpy(out + LANE * GROUP_CHARS, &four, sizeof four);
+  out[LANE * GROUP_CHARS + 4] = vgetq_lane_u8(top_digits, 4 * LANE);
 }
 
 void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
-  const uint8x16_t head_low = load(HEAD.from_low_digits);
-  const uint8x16_t head_high = load(HEAD.from_high_digit);
-  const uint8x16_t tail_low = load(TAIL.from_low_digits);
-  const uint8x16_t tail_high = load(TAIL.from_high_digit);
+  const uint32x4_t divide_by_8100 = vdupq_n_u32(DIVIDE_BY_8100);
+  const uint32x4_t divide_small_by_8100 = vdupq_n_u32(DIVIDE_SMALL_BY_8100);
+  const uint32x4_t divide_by_90 = vdupq_n_u32(DIVIDE_BY_90);
+  uint32x4_t pair_weight = vdupq_n_u32(PAIR_WEIGHT);
+  uint32x4_t split_pair = vdupq_n_u32(SPLIT_PAIR);
+  B90_HIDE_VALUE(pair_weight);
+  B90_HIDE_VALUE(split_pair);
   const uint8x16_t digit_offset = vdupq_n_u8(DIGIT_OFFSET);
 
   constexpr std::size_t STEP = 4;
@@ -44,22 +42,27 @@ void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char
   for (; g + STEP <= groups; g += STEP) {
     const uint32x4_t value = vreinterpretq_u32_u8(vld1q_u8(bytes + g * GROUP_BYTES));
     // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100.
-    const uint32x4_t high = divide_by_8100(value);
-    const uint32x4_t low = vmlsq_n_u32(value, high, PAIR_WEIGHT);
-    const uint32x4_t top = divide_by_8100(high);
-    const uint32x4_t middle = vmlsq_n_u32(high, top, PAIR_WEIGHT);
-    const uint8x16_t low_digits = vaddq_u8(
-        vreinterpretq_u8_u32(vorrq_u32(digit_pair(low), vshlq_n_u32(digit_pair(middle), 16))),
-        digit_offset);
-    const uint8x16_t high_digit = vaddq_u8(vreinterpretq_u8_u32(top), digit_offset);
-
-    const uint8x16_t head =
-        vorrq_u8(vqtbl1q_u8(low_digits, head_low), vqtbl1q_u8(high_digit, head_high));
-    const uint8x16_t tail =
-        vorrq_u8(vqtbl1q_u8(low_digits, tail_low), vqtbl1q_u8(high_digit, tail_high));
+    const uint32x4_t high = vshrq_n_u32(multiply_high(vshrq_n_u32(value, 2), divide_by_8100),
+                                        DIVIDE_BY_8100_SHIFT - 32);
+    const uint32x4_t top = multiply_high(high, divide_small_by_8100);
+    const uint32x4_t low = vmlsq_u32(value, high, pair_weight);
+    const uint32x4_t middle = vmlsq_u32(high, top, pair_weight);
+    // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
+    // becomes x % 90 in its low byte and x / 90 in its high one.
+    const uint32x4_t pairs = vorrq_u32(low, vshlq_n_u32(middle, 16));
+    const uint32x4_t tens = vorrq_u32(
+        vshrq_n_u32(vmulq_u32(low, divide_by_90), DIVIDE_BY_90_SHIFT),
+        vshlq_n_u32(vshrq_n_u32(vmulq_u32(middle, divide_by_90), DIVIDE_BY_90_SHIFT), 16));
+    const uint8x16_t low_digits =
+        vaddq_u8(vreinterpretq_u8_u32(vmlaq_u32(pairs, tens, split_pair)), digit_offset);
+    const uint8x16_t top_digits = vaddq_u8(vreinterpretq_u8_u32(top), digit_offset);
+    // Stored lane by lane rather than laid out by table lookups, which under emulation cost
+    // more than all eight stores.
     unsigned char* out = chars + g * GROUP_CHARS;
-    vst1q_u8(out, head);
-    vst1q_u8(out + 4, tail);
+    store_group<0>(low_digits, top_digits, out);
+    store_group<1>(low_digits, top_digits, out);
+    store_group<2>(low_digits, top_digits, out);
+    store_group<3>(low_digits, top_digits, out);
   }
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }

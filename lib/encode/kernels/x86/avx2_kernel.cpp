@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "encode/kernels/char_layout.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/magic_divisors.hpp"
+#include "encode/kernels/x86/char_layout.hpp"
 #include "kernels/target.hpp"
 
 namespace b90::encode_kernels {
@@ -28,22 +28,21 @@ B90_TARGET_AVX2 inline __m256i divide_by_8100(__m256i v) {
   return _mm256_blend_epi32(even, odd, 0b10101010);
 }
 
-// h / 8100 for h below 530243 (2^32 / 8100 is about 530242.9): exact in single precision once h is
-// moved half a unit up, away from the multiples of 8100 where truncation would round down.
+// h / 8100 for h below 530243 (2^32 / 8100 is about 530242.9), in single precision: 1 / 8100
+// rounds up to a float, so the products reach each multiple of 8100's quotient and stay below the
+// next (the kernel tests try every multiple).
 B90_TARGET_AVX2 inline __m256i divide_small_by_8100(__m256i h) {
-  const __m256 scaled = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(h), _mm256_set1_ps(0.5f)),
-                                      _mm256_set1_ps(1.0f / 8100.0f));
-  return _mm256_cvttps_epi32(scaled);
+  return _mm256_cvttps_epi32(
+      _mm256_mul_ps(_mm256_cvtepi32_ps(h), _mm256_set1_ps(1.0F / PAIR_WEIGHT)));
 }
 
 B90_TARGET_AVX2 void encode_groups(const unsigned char* bytes, std::size_t groups,
                                    unsigned char* chars) {
-  const __m256i pair_base = _mm256_set1_epi32(static_cast<int>(PAIR_WEIGHT));
-  const __m256i tenth_magic = _mm256_set1_epi16(DIVIDE_BY_90);
-  __m256i base = _mm256_set1_epi16(static_cast<short>(DIGIT_BASE));
-  // Opaque to the compiler, which would otherwise turn the multiply by 90 into five shifts and
-  // adds: one vpmullw is cheaper.
-  __asm__("" : "+x"(base));
+  __m256i pair_weight = _mm256_set1_epi16(static_cast<short>(PAIR_WEIGHT));
+  __m256i split_pair = _mm256_set1_epi16(SPLIT_PAIR);
+  B90_HIDE_VALUE(pair_weight);
+  B90_HIDE_VALUE(split_pair);
+  const __m256i divide_by_90 = _mm256_set1_epi16(DIVIDE_BY_90);
   const __m256i digit_offset = _mm256_set1_epi8(static_cast<char>(DIGIT_OFFSET));
   const __m256i head_low = load(HEAD.from_low_digits);
   const __m256i head_high = load(HEAD.from_high_digit);
@@ -55,19 +54,19 @@ B90_TARGET_AVX2 void encode_groups(const unsigned char* bytes, std::size_t group
   for (; g + STEP <= groups; g += STEP) {
     const __m256i value =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + g * GROUP_BYTES));
-    // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100.
+    // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100: they come out
+    // of the low 16-bit halves alone.
     const __m256i high = divide_by_8100(value);
-    const __m256i low = _mm256_sub_epi32(value, _mm256_mullo_epi32(high, pair_base));
     const __m256i top = divide_small_by_8100(high);
-    // top is below 66: a 16-bit multiply-add forms top * 8100.
-    const __m256i middle = _mm256_sub_epi32(high, _mm256_madd_epi16(top, pair_base));
-    // Digits 0 to 3 from 16-bit halves: low in the lower, middle in the upper.
-    const __m256i pairs = _mm256_or_si256(low, _mm256_slli_epi32(middle, 16));
+    const __m256i low = _mm256_sub_epi16(value, _mm256_mullo_epi16(high, pair_weight));
+    const __m256i middle = _mm256_sub_epi16(high, _mm256_mullo_epi16(top, pair_weight));
+    // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
+    // becomes x % 90 in its low byte and x / 90 in its high one.
+    const __m256i pairs = _mm256_blend_epi16(low, _mm256_slli_epi32(middle, 16), 0b10101010);
     const __m256i tens =
-        _mm256_srli_epi16(_mm256_mulhi_epu16(pairs, tenth_magic), DIVIDE_BY_90_SHIFT - 16);
-    const __m256i ones = _mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, base));
-    const __m256i low_digits =
-        _mm256_add_epi8(_mm256_or_si256(ones, _mm256_slli_epi16(tens, 8)), digit_offset);
+        _mm256_srli_epi16(_mm256_mulhi_epu16(pairs, divide_by_90), DIVIDE_BY_90_SHIFT - 16);
+    const __m256i low_digits = _mm256_add_epi8(
+        _mm256_add_epi16(pairs, _mm256_mullo_epi16(tens, split_pair)), digit_offset);
     const __m256i high_digit = _mm256_add_epi8(top, digit_offset);
 
     const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(low_digits, head_low),

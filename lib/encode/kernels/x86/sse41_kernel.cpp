@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "encode/kernels/char_layout.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/magic_divisors.hpp"
+#include "encode/kernels/x86/char_layout.hpp"
 #include "kernels/target.hpp"
 
 namespace b90::encode_kernels {
@@ -26,62 +26,53 @@ B90_TARGET_SSE41 inline __m128i divide_by_8100(__m128i v) {
   return _mm_blend_epi16(even, odd, 0b11001100);
 }
 
-// h / 8100 for h below 530243 (2^32 / 8100 is about 530242.9): exact in single precision once h
-// is moved half a unit up, away from the multiples of 8100 where truncation would round down.
+// h / 8100 for h below 530243 (2^32 / 8100 is about 530242.9), in single precision: 1 / 8100
+// rounds up to a float, so the products reach each multiple of 8100's quotient and stay below the
+// next (the kernel tests try every multiple).
 B90_TARGET_SSE41 inline __m128i divide_small_by_8100(__m128i h) {
-  const __m128 scaled =
-      _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(h), _mm_set1_ps(0.5f)), _mm_set1_ps(1.0f / 8100.0f));
-  return _mm_cvttps_epi32(scaled);
-}
-
-// The characters of the four groups of `value`, all 20 of them: characters 0 to 15 in `head`,
-// 4 to 19 in `tail`.
-struct four_groups {
-  __m128i head;
-  __m128i tail;
-};
-
-B90_TARGET_SSE41 inline four_groups encode_four(__m128i value) {
-  const __m128i pair_base = _mm_set1_epi32(static_cast<int>(PAIR_WEIGHT));
-  const __m128i tenth_magic = _mm_set1_epi16(DIVIDE_BY_90);
-  const __m128i base = _mm_set1_epi16(static_cast<short>(DIGIT_BASE));
-  const __m128i digit_offset = _mm_set1_epi8(static_cast<char>(DIGIT_OFFSET));
-  // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100.
-  const __m128i high = divide_by_8100(value);
-  const __m128i low = _mm_sub_epi32(value, _mm_mullo_epi32(high, pair_base));
-  const __m128i top = divide_small_by_8100(high);
-  // top is below 66: a 16-bit multiply-add forms top * 8100.
-  const __m128i middle = _mm_sub_epi32(high, _mm_madd_epi16(top, pair_base));
-  // Digits 0 to 3 from 16-bit halves: low in the lower, middle in the upper.
-  const __m128i pairs = _mm_or_si128(low, _mm_slli_epi32(middle, 16));
-  const __m128i tens = _mm_srli_epi16(_mm_mulhi_epu16(pairs, tenth_magic), DIVIDE_BY_90_SHIFT - 16);
-  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, base));
-  const __m128i low_digits =
-      _mm_add_epi8(_mm_or_si128(ones, _mm_slli_epi16(tens, 8)), digit_offset);
-  const __m128i high_digit = _mm_add_epi8(top, digit_offset);
-  return {_mm_or_si128(_mm_shuffle_epi8(low_digits, load(HEAD.from_low_digits)),
-                       _mm_shuffle_epi8(high_digit, load(HEAD.from_high_digit))),
-          _mm_or_si128(_mm_shuffle_epi8(low_digits, load(TAIL.from_low_digits)),
-                       _mm_shuffle_epi8(high_digit, load(TAIL.from_high_digit)))};
-}
-
-B90_TARGET_SSE41 inline void store(const four_groups& chars, unsigned char* out) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars.head);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), chars.tail);
+  return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(h), _mm_set1_ps(1.0F / PAIR_WEIGHT)));
 }
 
 B90_TARGET_SSE41 void encode_groups(const unsigned char* bytes, std::size_t groups,
                                     unsigned char* chars) {
-  // Two vectors a step, whose chains of multiplies overlap.
-  constexpr std::size_t STEP = 8;
+  __m128i pair_weight = _mm_set1_epi16(static_cast<short>(PAIR_WEIGHT));
+  __m128i split_pair = _mm_set1_epi16(SPLIT_PAIR);
+  B90_HIDE_VALUE(pair_weight);
+  B90_HIDE_VALUE(split_pair);
+  const __m128i divide_by_90 = _mm_set1_epi16(DIVIDE_BY_90);
+  const __m128i digit_offset = _mm_set1_epi8(static_cast<char>(DIGIT_OFFSET));
+  const __m128i head_low = load(HEAD.from_low_digits);
+  const __m128i head_high = load(HEAD.from_high_digit);
+  const __m128i tail_low = load(TAIL.from_low_digits);
+  const __m128i tail_high = load(TAIL.from_high_digit);
+
+  constexpr std::size_t STEP = 4;
   std::size_t g = 0;
   for (; g + STEP <= groups; g += STEP) {
-    const unsigned char* in = bytes + g * GROUP_BYTES;
-    const four_groups first = encode_four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
-    const four_groups second =
-        encode_four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)));
-    store(first, chars + g * GROUP_CHARS);
-    store(second, chars + (g + 4) * GROUP_CHARS);
+    const __m128i value =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + g * GROUP_BYTES));
+    // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100: they come out
+    // of the low 16-bit halves alone.
+    const __m128i high = divide_by_8100(value);
+    const __m128i top = divide_small_by_8100(high);
+    const __m128i low = _mm_sub_epi16(value, _mm_mullo_epi16(high, pair_weight));
+    const __m128i middle = _mm_sub_epi16(high, _mm_mullo_epi16(top, pair_weight));
+    // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
+    // becomes x % 90 in its low byte and x / 90 in its high one.
+    const __m128i pairs = _mm_blend_epi16(low, _mm_slli_epi32(middle, 16), 0b10101010);
+    const __m128i tens =
+        _mm_srli_epi16(_mm_mulhi_epu16(pairs, divide_by_90), DIVIDE_BY_90_SHIFT - 16);
+    const __m128i low_digits =
+        _mm_add_epi8(_mm_add_epi16(pairs, _mm_mullo_epi16(tens, split_pair)), digit_offset);
+    const __m128i high_digit = _mm_add_epi8(top, digit_offset);
+
+    unsigned char* out = chars + g * GROUP_CHARS;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_shuffle_epi8(low_digits, head_low),
+                                  _mm_shuffle_epi8(high_digit, head_high)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
+                     _mm_or_si128(_mm_shuffle_epi8(low_digits, tail_low),
+                                  _mm_shuffle_epi8(high_digit, tail_high)));
   }
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }

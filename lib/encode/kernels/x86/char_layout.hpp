@@ -1,7 +1,6 @@
-// Byte-shuffle indices that lay out the characters of four groups, shared by the vector
-// encoders: digits 0 to 3 of group j sit in bytes 4j to 4j + 3 of one vector, digit 4 in byte
-// 4j of another. Index -1 (255 unsigned) gives a zero byte, so the two shuffles combine with an
-// OR; x86's pshufb and Arm's tbl both read it so.
+// Byte-shuffle indices that lay out the characters of four groups, shared by the x86 encoders:
+// digits 0 to 3 of group j sit in bytes 4j to 4j + 3 of one vector, digit 4 in byte 4j of
+// another. Index -1 gives a zero byte, so the two shuffles combine with an OR.
 #pragma once
 
 #include <array>
