@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The input as data.
   const std::string text = one_shot_encode(input, line_length);
-  require(b90::testing::encode_data(input, b90::best_encode_kernel(), line_length, piece) == text,
+  require(b90::testing::encode_text(input, b90::best_encode_kernel(), line_length, piece) == text,
           "streaming encoding differs from one shot");
   require(b90_check(text.data(), text.size(), &whole) == B90_OK && whole.fault == B90_CANONICAL,
           "the encoder's text fails the check");

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!encoder->is_supported()) {
       continue;
     }
-    const std::string text = b90::testing::encode_data(bytes, *encoder);
+    const std::string text = b90::testing::encode_text(bytes, *encoder);
     if (encoder == &b90::scalar_encode_kernel()) {
       reference_text = text;
     } else if (text != reference_text) {

@@ -87,7 +87,7 @@ std::string decode_text_in_place(std::string_view text, const decode_kernel& ker
   return decoded.append(room.view().substr(0, written));
 }
 
-std::string encode_data(std::string_view data, const encode_kernel& kernel, std::size_t line_length,
+std::string encode_text(std::string_view data, const encode_kernel& kernel, std::size_t line_length,
                         std::span<const std::size_t> pieces) {
   b90_encoder encoder;
   b90_encoder_init(&encoder, line_length);

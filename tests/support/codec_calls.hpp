@@ -26,8 +26,8 @@ std::string decode_text(std::string_view text, const decode_kernel& kernel,
 std::string decode_text_in_place(std::string_view text, const decode_kernel& kernel,
                                  std::span<const std::size_t> pieces);
 
-// Encodes `data` with a streaming encoder the same way.
-std::string encode_data(std::string_view data, const encode_kernel& kernel, std::size_t line_length,
+// Encodes `data` into its text with a streaming encoder the same way.
+std::string encode_text(std::string_view data, const encode_kernel& kernel, std::size_t line_length,
                         std::span<const std::size_t> pieces);
 
 // The same in pieces of one size (0: in one update).
@@ -37,11 +37,11 @@ inline std::string decode_text(std::string_view text,
   return decode_text(text, kernel, std::span(&piece, 1));
 }
 
-inline std::string encode_data(std::string_view data,
+inline std::string encode_text(std::string_view data,
                                const encode_kernel& kernel = best_encode_kernel(),
                                std::size_t line_length = ENCODER_LINE_LENGTH,
                                std::size_t piece = 0) {
-  return encode_data(data, kernel, line_length, std::span(&piece, 1));
+  return encode_text(data, kernel, line_length, std::span(&piece, 1));
 }
 
 // Drives decode_chunk directly with reads of the sizes in `read_sizes`, taken in turn and

@@ -47,7 +47,7 @@ TEST(Sizes, EncodedSizeIsExactAndOverflowIsReported) {
     const std::string data = testing::random_bytes(size, 1);
     for (const std::size_t line_length : {0u, 1u, 7u, 76u}) {
       ASSERT_EQ(b90_encoded_size(size, line_length),
-                testing::encode_data(data, best_encode_kernel(), line_length).size());
+                testing::encode_text(data, best_encode_kernel(), line_length).size());
     }
   }
 }
@@ -124,7 +124,7 @@ TEST_P(EncodeApi, StreamingInRandomPiecesEqualsOneShot) {
                                  output.size(), &written),
                 B90_OK);
       ASSERT_EQ(written, output.size());
-      EXPECT_EQ(testing::encode_data(data, kernel(), line_length, random_pieces(size, seed)),
+      EXPECT_EQ(testing::encode_text(data, kernel(), line_length, random_pieces(size, seed)),
                 output.view());
     }
   }
@@ -172,7 +172,7 @@ TEST(Room, OneShotCallsNeedExactlyTheirSizes) {
           },
           text_size);
       // With skipped bytes the exact size is below the bound, so the digits are counted.
-      const std::string text = testing::encode_data(data, best_encode_kernel(), line_length);
+      const std::string text = testing::encode_text(data, best_encode_kernel(), line_length);
       expect_needs_exactly(
           [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
             return b90_decode(text.data(), text.size(), room, capacity, written);
@@ -224,7 +224,7 @@ TEST(Room, StreamingCallsThatFailLeaveTheirStateForARetry) {
   const call decoder_finish = [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
     return b90_decoder_finish(&decoder, room, capacity, written);
   };
-  const std::string full_text = testing::encode_data(data, best_encode_kernel(), 10);
+  const std::string full_text = testing::encode_text(data, best_encode_kernel(), 10);
   ASSERT_EQ(call_with_room(encoder_finish, full_text.size() - encoded.size() - 1).status,
             B90_OUTPUT_TOO_SMALL);
   encoded += call_with_room(encoder_finish, full_text.size() - encoded.size()).output;

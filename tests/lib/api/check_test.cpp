@@ -104,7 +104,7 @@ TEST(Check, PassesTheEncodersTextAndFindsEverySingleChangeThatBreaksIt) {
   const std::string data = testing::random_bytes(402, 6);
   for (const std::size_t line_length : {0u, 76u, 7u}) {
     SCOPED_TRACE(line_length);
-    const std::string text = testing::encode_data(data, best_encode_kernel(), line_length);
+    const std::string text = testing::encode_text(data, best_encode_kernel(), line_length);
     ASSERT_EQ(check(text).fault, B90_CANONICAL);
     std::size_t digits = 0;
     std::size_t group_start = 0;

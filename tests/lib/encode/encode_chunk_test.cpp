@@ -12,7 +12,7 @@
 namespace b90 {
 namespace {
 
-using testing::encode_data;
+using testing::encode_text;
 using testing::random_bytes;
 using testing::reference_encode;
 
@@ -43,16 +43,16 @@ TEST_P(EncodeStream, WritesCanonicalTextInLinesOfSeventySix) {
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string data = random_bytes(size, static_cast<std::uint32_t>(size));
-    EXPECT_EQ(encode_data(data, kernel()), in_lines(reference_encode(data)));
+    EXPECT_EQ(encode_text(data, kernel()), in_lines(reference_encode(data)));
   }
 }
 
 TEST_P(EncodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
   const std::string data = random_bytes(20003, 9);
-  const std::string expected = encode_data(data, kernel());
+  const std::string expected = encode_text(data, kernel());
   for (const std::size_t read_size : {1u, 3u, 7u, 4999u}) {
     SCOPED_TRACE(read_size);
-    EXPECT_EQ(encode_data(data, kernel(), testing::ENCODER_LINE_LENGTH, read_size), expected);
+    EXPECT_EQ(encode_text(data, kernel(), testing::ENCODER_LINE_LENGTH, read_size), expected);
   }
 }
 
@@ -65,7 +65,7 @@ TEST_P(EncodeStream, RoundTripsThroughTheDecoder) {
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string data = random_bytes(size, static_cast<std::uint32_t>(size) + 1);
-    EXPECT_EQ(testing::decode_text(encode_data(data, kernel()), best_decode_kernel()), data);
+    EXPECT_EQ(testing::decode_text(encode_text(data, kernel()), best_decode_kernel()), data);
   }
 }
 
@@ -73,7 +73,7 @@ TEST_P(EncodeStream, ReencodesDecodedCanonicalTextModuloLineBreaks) {
   const std::string canonical = reference_encode(random_bytes(12345, 10));
   const std::string wrapped = testing::interleave(canonical, 13, "\r\n");
   const std::string decoded = testing::decode_text(wrapped, best_decode_kernel());
-  EXPECT_EQ(without_line_ends(encode_data(decoded, kernel())), canonical);
+  EXPECT_EQ(without_line_ends(encode_text(decoded, kernel())), canonical);
 }
 
 }  // namespace
