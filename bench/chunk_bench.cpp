@@ -1,6 +1,6 @@
 // One chunk in memory, every kernel this CPU runs against the scalar reference: decoding three
-// kinds of text, and encoding 8000 random bytes into lines of 76. x_scalar is how many times
-// faster than scalar a kernel is on the same input.
+// kinds of text, and encoding 8000 random bytes without line breaks and into lines of 76.
+// x_scalar is how many times faster than scalar a kernel is on the same input.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -42,12 +42,13 @@ void decode_chunks(benchmark::State& state, const b90::decode_kernel* kernel, st
          });
 }
 
-void encode_chunks(benchmark::State& state, const b90::encode_kernel* kernel) {
+void encode_chunks(benchmark::State& state, const b90::encode_kernel* kernel,
+                   b90::bench::line_kind kind) {
   const std::string data = b90::bench::digits(b90::CHUNK_DATA_SIZE);
-  unsigned char text[b90::CHUNK_TEXT_SIZE + b90::CHUNK_TEXT_SIZE / 76 + 1];
-  chunks(state, kernel, &b90::scalar_encode_kernel(), "encode", data.size(),
-         [&](const b90::encode_kernel& k) {
-           b90::line_layout lines{76, 0};
+  unsigned char text[2 * b90::CHUNK_TEXT_SIZE];
+  chunks(state, kernel, &b90::scalar_encode_kernel(), std::string("encode_") + kind.name,
+         data.size(), [&](const b90::encode_kernel& k) {
+           b90::line_layout lines{kind.line_length, 0};
            return b90::encode_chunk(k, reinterpret_cast<const unsigned char*>(data.data()),
                                     data.size() / b90::GROUP_BYTES, lines, text);
          });
@@ -62,10 +63,13 @@ const bool registered = [] {
       }
     }
   }
-  for (const b90::encode_kernel* kernel : b90::all_encode_kernels()) {
-    if (kernel->is_supported()) {
-      benchmark::RegisterBenchmark((std::string("encode/") + kernel->name).c_str(), encode_chunks,
-                                   kernel);
+  for (const b90::bench::line_kind kind : b90::bench::LINE_KINDS) {
+    for (const b90::encode_kernel* kernel : b90::all_encode_kernels()) {
+      if (kernel->is_supported()) {
+        benchmark::RegisterBenchmark(
+            (std::string("encode_") + kind.name + "/" + kernel->name).c_str(), encode_chunks,
+            kernel, kind);
+      }
     }
   }
   return true;

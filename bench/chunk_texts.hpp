@@ -1,4 +1,5 @@
-// The three kinds of text the chunk benchmarks decode, one chunk each, the same on every run.
+// The three kinds of text the chunk benchmarks decode, one chunk each, the same on every run,
+// and the two line layouts they encode into.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,12 @@
 namespace b90::bench {
 
 inline constexpr const char* TEXT_KINDS[] = {"unbroken", "wrapped", "every_third_skipped"};
+
+struct line_kind {
+  const char* name;
+  std::size_t line_length;  // 0: no line breaks
+};
+inline constexpr line_kind LINE_KINDS[] = {{"unbroken", 0}, {"wrapped", 76}};
 
 // A fixed pseudo-random stream of digits.
 inline std::string digits(std::size_t size) {

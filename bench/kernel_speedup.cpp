@@ -1,6 +1,7 @@
 // The chunk benchmark's speed-ups without Google Benchmark, for builds that lack it, such as a
 // cross build run under emulation: how many times faster than scalar each kernel decodes a
-// chunk of each kind of text, and encodes a chunk of data. Prints one line per kind and kernel.
+// chunk of each kind of text, and encodes a chunk of data (without line breaks and in lines of 76).
+// Prints one line per kind and kernel.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -33,10 +34,11 @@ double decode_ns(const b90::decode_kernel& kernel, const std::string& text) {
   return chunk_ns([&] { return b90::bench::decode_one_chunk(kernel, text, chunk, output); });
 }
 
-double encode_ns(const b90::encode_kernel& kernel, const std::string& data) {
-  static unsigned char text[b90::CHUNK_TEXT_SIZE + b90::CHUNK_TEXT_SIZE / 76 + 1];
+double encode_ns(const b90::encode_kernel& kernel, const std::string& data,
+                 std::size_t line_length) {
+  static unsigned char text[2 * b90::CHUNK_TEXT_SIZE];
   return chunk_ns([&] {
-    b90::line_layout lines{76, 0};
+    b90::line_layout lines{line_length, 0};
     return b90::encode_chunk(kernel, reinterpret_cast<const unsigned char*>(data.data()),
                              data.size() / b90::GROUP_BYTES, lines, text);
   });
@@ -56,11 +58,13 @@ int main() {
     }
   }
   const std::string data = b90::bench::digits(b90::CHUNK_DATA_SIZE);
-  const double scalar = encode_ns(b90::scalar_encode_kernel(), data);
-  for (const b90::encode_kernel* kernel : b90::all_encode_kernels()) {
-    if (kernel->is_supported() && kernel != &b90::scalar_encode_kernel()) {
-      std::printf("encode %-20s %-8s %6.2fx scalar\n", "lines of 76", kernel->name,
-                  scalar / encode_ns(*kernel, data));
+  for (const b90::bench::line_kind kind : b90::bench::LINE_KINDS) {
+    const double scalar = encode_ns(b90::scalar_encode_kernel(), data, kind.line_length);
+    for (const b90::encode_kernel* kernel : b90::all_encode_kernels()) {
+      if (kernel->is_supported() && kernel != &b90::scalar_encode_kernel()) {
+        std::printf("encode %-20s %-8s %6.2fx scalar\n", kind.name, kernel->name,
+                    scalar / encode_ns(*kernel, data, kind.line_length));
+      }
     }
   }
   return 0;
