@@ -1,4 +1,7 @@
-// Eight groups a step, one in each 32-bit lane.
+// Eight groups a step, one in each 32-bit lane: the steps of the SSE4.1 kernel at twice the
+// width. They are not shared through a template, as the decoders share their compaction loop,
+// because here vectors would cross a function compiled without AVX2: GCC then passes them
+// differently at -O0, and Clang refuses.
 #include <immintrin.h>
 
 #include <array>
