@@ -9,15 +9,15 @@
 #define B90_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
 #define B90_KERNEL_ENTRY __attribute__((flatten))
 
-// Hides a vector's value from the optimiser, which turns a multiply by a constant into shifts
-// and adds (x86) or into a multiply by one lane (aarch64): one whole-vector multiply costs less.
-#if defined(__aarch64__)
-#define B90_HIDE_VALUE(vector) __asm__("" : "+w"(vector))
-#else
-#define B90_HIDE_VALUE(vector) __asm__("" : "+x"(vector))
-#endif
-
 namespace b90::kernels {
+
+// `value`, out of the optimiser's sight: a vector multiply by a constant it knows becomes shifts
+// and adds (x86) or a multiply by one lane (aarch64), where one whole-vector multiply costs less.
+template <class Integer>
+inline Integer hidden(Integer value) {
+  __asm__("" : "+r"(value));
+  return value;
+}
 
 // For NEON on aarch64 and for the scalar reference.
 inline bool always() {

@@ -1,5 +1,5 @@
-// Division by the format's constants as a multiply and a shift, for vector code without a
-// divide instruction; each is checked here against the bound it is used under.
+// Division by the format's constants as a multiply and a shift, as the NEON encoder divides;
+// each is checked here against the bound it is used under.
 #pragma once
 
 #include <cstdint>

@@ -31,10 +31,8 @@ void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char
   const uint32x4_t divide_by_8100 = vdupq_n_u32(DIVIDE_BY_8100);
   const uint32x4_t divide_small_by_8100 = vdupq_n_u32(DIVIDE_SMALL_BY_8100);
   const uint32x4_t divide_by_90 = vdupq_n_u32(DIVIDE_BY_90);
-  uint32x4_t pair_weight = vdupq_n_u32(PAIR_WEIGHT);
-  uint32x4_t split_pair = vdupq_n_u32(SPLIT_PAIR);
-  B90_HIDE_VALUE(pair_weight);
-  B90_HIDE_VALUE(split_pair);
+  const uint32x4_t pair_weight = vdupq_n_u32(kernels::hidden(PAIR_WEIGHT));
+  const uint32x4_t split_pair = vdupq_n_u32(kernels::hidden<std::uint32_t>(SPLIT_PAIR));
   const uint8x16_t digit_offset = vdupq_n_u8(DIGIT_OFFSET);
 
   constexpr std::size_t STEP = 4;

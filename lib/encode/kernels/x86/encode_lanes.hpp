@@ -1,0 +1,101 @@
+// The x86 encoders, written once for 16- and 32-byte vectors in the compiler's vector extensions:
+// unlike intrinsics, these may stand in code compiled for any instruction set, so each kernel's
+// entry, compiled for its own, takes this loop into itself. Only pointers cross the loop; each
+// 16-byte lane holds four groups, one in each 32-bit lane.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "encode/kernels/kernels.hpp"
+#include "encode/kernels/magic_divisors.hpp"
+#include "kernels/target.hpp"
+
+namespace b90::encode_kernels {
+
+template <std::size_t BYTES>
+struct vectors {
+  typedef std::uint32_t u32 __attribute__((vector_size(BYTES)));
+  typedef std::int32_t i32 __attribute__((vector_size(BYTES)));
+  typedef std::uint16_t u16 __attribute__((vector_size(BYTES)));
+  typedef std::uint8_t u8 __attribute__((vector_size(BYTES)));
+  typedef float f32 __attribute__((vector_size(BYTES)));
+};
+
+// Where character `first + i % 16` of the four groups of 16-byte lane i / 16 comes from, as an
+// index into the pair (low digits, top digits): digits 0 to 3 of group j of a lane sit in its
+// bytes 4j to 4j + 3 of the low digits, digit 4 in its byte 4j of the top digits.
+template <std::size_t BYTES>
+constexpr int char_source(std::size_t i, std::size_t first) {
+  const std::size_t position = first + i % 16;
+  const std::size_t byte = 16 * (i / 16) + 4 * (position / GROUP_CHARS);
+  const std::size_t digit = position % GROUP_CHARS;
+  return static_cast<int>(digit < 4 ? byte + digit : BYTES + byte);
+}
+
+// The characters from character FIRST of each 16-byte lane's four groups, 16 of them a lane;
+// vectors pass by reference, as a function compiled without AVX may not take them by value.
+template <std::size_t FIRST, class U8, std::size_t... I>
+inline void lay_out(const U8& low_digits, const U8& top_digits, U8& chars,
+                    std::index_sequence<I...>) {
+  chars = __builtin_shufflevector(low_digits, top_digits, char_source<sizeof(U8)>(I, FIRST)...);
+}
+
+// The even 16-bit lanes of `even` beside the odd ones of `odd`.
+template <class U16, std::size_t... I>
+inline void blend_halves(const U16& even, const U16& odd, U16& halves, std::index_sequence<I...>) {
+  halves = __builtin_shufflevector(even, odd, (I % 2 == 0 ? I : sizeof...(I) + I)...);
+}
+
+template <std::size_t BYTES>
+void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
+  using u32 = typename vectors<BYTES>::u32;
+  using i32 = typename vectors<BYTES>::i32;
+  using u16 = typename vectors<BYTES>::u16;
+  using u8 = typename vectors<BYTES>::u8;
+  using f32 = typename vectors<BYTES>::f32;
+  const u16 pair_weight = u16{} + kernels::hidden<std::uint16_t>(PAIR_WEIGHT);
+  const u16 split_pair = u16{} + kernels::hidden(SPLIT_PAIR);
+
+  constexpr std::size_t STEP = BYTES / GROUP_BYTES;
+  std::size_t g = 0;
+  for (; g + STEP <= groups; g += STEP) {
+    u32 value;
+    std::memcpy(&value, bytes + g * GROUP_BYTES, BYTES);
+    // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100: they come out
+    // of the low 16-bit halves alone. top is high / 8100 in single precision: 1 / 8100 rounds
+    // up to a float, so the products reach each multiple of 8100's quotient and stay below the
+    // next, for every high below 2^32 / 8100 (the kernel tests try every multiple).
+    const u32 high = value / PAIR_WEIGHT;
+    const i32 top = __builtin_convertvector(
+        __builtin_convertvector(reinterpret_cast<i32>(high), f32) * (1.0F / PAIR_WEIGHT), i32);
+    const u16 low = reinterpret_cast<u16>(value) - reinterpret_cast<u16>(high) * pair_weight;
+    const u16 middle = reinterpret_cast<u16>(high) - reinterpret_cast<u16>(top) * pair_weight;
+    // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
+    // becomes x % 90 in its low byte and x / 90 in its high one.
+    u16 pairs;
+    blend_halves(low, reinterpret_cast<u16>(reinterpret_cast<u32>(middle) << 16), pairs,
+                 std::make_index_sequence<BYTES / 2>{});
+    const u16 tens = pairs / DIGIT_BASE;
+    const u8 low_digits = reinterpret_cast<u8>(pairs + tens * split_pair) + DIGIT_OFFSET;
+    const u8 top_digits = reinterpret_cast<u8>(top) + DIGIT_OFFSET;
+
+    // Characters 0 to 15 and 4 to 19 of each lane's four groups, stored 4 bytes apart.
+    u8 head;
+    u8 tail;
+    lay_out<0>(low_digits, top_digits, head, std::make_index_sequence<BYTES>{});
+    lay_out<4>(low_digits, top_digits, tail, std::make_index_sequence<BYTES>{});
+    unsigned char* out = chars + g * GROUP_CHARS;
+    for (std::size_t lane = 0; lane < BYTES / 16; ++lane) {
+      std::memcpy(out + lane * 4 * GROUP_CHARS,
+                  reinterpret_cast<const unsigned char*>(&head) + 16 * lane, 16);
+      std::memcpy(out + lane * 4 * GROUP_CHARS + 4,
+                  reinterpret_cast<const unsigned char*>(&tail) + 16 * lane, 16);
+    }
+  }
+  encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
+}
+
+}  // namespace b90::encode_kernels
