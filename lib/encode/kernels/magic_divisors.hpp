@@ -1,5 +1,6 @@
-// Division by the format's constants as a multiply and a shift, as the NEON encoder divides;
-// each is checked here against the bound it is used under.
+// Division by the format's constants as a multiply and a shift, as the NEON encoder divides,
+// each checked here against the bound it is used under; and the multiplier that splits a digit
+// pair into its two digits, which every vector encoder uses.
 #pragma once
 
 #include <cstdint>
