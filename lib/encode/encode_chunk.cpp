@@ -27,12 +27,20 @@ std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout
   }
   std::size_t written = 0;
   while (size > 0) {
-    const std::size_t run = std::min(size, lines.line_length - lines.column);
-    if (run == DEFAULT_LINE_LENGTH) {
-      std::memcpy(output + written, chars, DEFAULT_LINE_LENGTH);  // a size the compiler inlines
-    } else {
-      std::memcpy(output + written, chars, run);
+    // Whole lines of the default length, the common case, as copies of constant size.
+    if (lines.line_length == DEFAULT_LINE_LENGTH && lines.column == 0) {
+      for (; size >= DEFAULT_LINE_LENGTH; size -= DEFAULT_LINE_LENGTH) {
+        std::memcpy(output + written, chars, DEFAULT_LINE_LENGTH);
+        output[written + DEFAULT_LINE_LENGTH] = '\n';
+        written += DEFAULT_LINE_LENGTH + 1;
+        chars += DEFAULT_LINE_LENGTH;
+      }
+      if (size == 0) {
+        break;
+      }
     }
+    const std::size_t run = std::min(size, lines.line_length - lines.column);
+    std::memcpy(output + written, chars, run);
     written += run;
     chars += run;
     size -= run;
