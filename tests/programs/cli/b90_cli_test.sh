@@ -11,11 +11,6 @@ shift 2
 emulator=("$@")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 top=$(realpath "$here/../../..")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-export WINEDEBUG=-all WINEPREFIX="$work/wine"
-
 source "$here/check.sh"
 
 b90() { "${emulator[@]}" "$program" "$@"; }

@@ -1,5 +1,13 @@
-# Shared by the command-line tests: `check` runs a command and compares its stdout, stderr and
-# status with what is expected; `summary` prints the counts and fails if anything failed.
+# Shared by the command-line tests, sourced first: it moves the test into a scratch folder of its
+# own, removed on exit, with a wine configuration of its own for the Windows runs (made on the
+# first run, so nothing outside the test is used). `check` runs a command and compares its
+# stdout, stderr and status with what is expected; `summary` prints the counts and fails if
+# anything failed.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export WINEDEBUG=-all WINEPREFIX="$work/wine"
+
 passed=0
 failed=0
 

@@ -14,10 +14,6 @@ nonblocking=$5
 shift 5
 emulator=("$@")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
 source "$here/check.sh"
 
 # The program as started, through the emulator if there is one.

@@ -11,12 +11,6 @@ shift 2
 emulator=("$@")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 examples=$(realpath "$here/../../../examples")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-# A wine configuration of its own, made on the first run: nothing outside the test is used.
-export WINEDEBUG=-all WINEPREFIX="$work/wine"
-
 source "$here/check.sh"
 
 if ! "${emulator[@]}" "$decoder" a b >/dev/null 2>&1; then
