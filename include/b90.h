@@ -41,7 +41,7 @@ typedef enum b90_status {
   B90_FINISHED          /* the stream was already finished */
 } b90_status;
 
-/* A short English sentence for the status; "unknown status" for a value not listed above. */
+/* A short English sentence for the status; "Unknown status." for a value not listed above. */
 B90_API const char* b90_status_message(b90_status status);
 
 /* ---- Sizes the caller can compute first ----

@@ -54,7 +54,7 @@ struct input_start {
 
 // Ends a usage error, whose message is already out.
 int try_help() {
-  std::fputs("Try 'b90 --help' for more information.\n", stderr);
+  b90::print_error("Try 'b90 --help' for more information.\n");
   return USAGE_ERROR;
 }
 
@@ -63,7 +63,7 @@ bool write_text(const char* text) {
 }
 
 int write_error() {
-  std::fprintf(stderr, "b90: write error: %s\n", std::strerror(errno));
+  b90::print_error("b90: write error: %s\n", std::strerror(errno));
   return 1;
 }
 
@@ -83,31 +83,86 @@ bool parse_columns(const char* text, std::size_t& columns) {
   return true;
 }
 
+enum { STRICT = 256 };
+const option LONG_OPTIONS[] = {
+    {"decode", no_argument, nullptr, 'd'},
+    {"wrap", required_argument, nullptr, 'w'},
+    {"check", no_argument, nullptr, 'c'},
+    {"strict", no_argument, nullptr, STRICT},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The long option a word such as "--wr=8" names, by its full name or a prefix of it: nullptr
+// for none, and `ambiguous` set when a prefix fits several.
+const option* long_option_named(const char* word, bool& ambiguous) {
+  const char* name = word + 2;
+  const std::size_t length = std::strcspn(name, "=");
+  const option* found = nullptr;
+  ambiguous = false;
+  for (const option* o = LONG_OPTIONS; o->name != nullptr; ++o) {
+    if (std::strncmp(o->name, name, length) != 0) {
+      continue;
+    }
+    if (o->name[length] == '\0') {
+      ambiguous = false;
+      return o;
+    }
+    ambiguous = found != nullptr;
+    found = o;
+  }
+  return ambiguous ? nullptr : found;
+}
+
+// The message for an option getopt_long refused, worded as the GNU tools word it, naming the
+// program b90 however it was started. `word` is the argument the refused option came in.
+void report_bad_option(const char* word, int optopt_value, bool missing_argument) {
+  const bool is_long = word[0] == '-' && word[1] == '-';
+  if (!is_long || (optopt_value != 0 && std::strchr("dwchV", optopt_value) == nullptr &&
+                   optopt_value != STRICT)) {
+    if (missing_argument) {
+      b90::print_error("b90: option requires an argument -- '%c'\n", optopt_value);
+    } else {
+      b90::print_error("b90: invalid option -- '%c'\n", optopt_value);
+    }
+    return;
+  }
+  bool ambiguous = false;
+  const option* named = long_option_named(word, ambiguous);
+  if (ambiguous) {
+    b90::print_error("b90: option '%s' is ambiguous; possibilities:", word);
+    const std::size_t length = std::strcspn(word + 2, "=");
+    for (const option* o = LONG_OPTIONS; o->name != nullptr; ++o) {
+      if (std::strncmp(o->name, word + 2, length) == 0) {
+        b90::print_error(" '--%s'", o->name);
+      }
+    }
+    b90::print_error("\n");
+  } else if (named == nullptr) {
+    b90::print_error("b90: unrecognized option '%s'\n", word);
+  } else if (named->has_arg == required_argument) {
+    b90::print_error("b90: option '--%s' requires an argument\n", named->name);
+  } else {
+    b90::print_error("b90: option '--%s' doesn't allow an argument\n", named->name);
+  }
+}
+
 // Parses the options into `chosen`; returns -1 to go on with the files from `optind`, or the
 // exit status.
 int parse_options(int argc, char** argv, settings& chosen) {
-  enum { STRICT = 256 };
-  const option longs[] = {
-      {"decode", no_argument, nullptr, 'd'},
-      {"wrap", required_argument, nullptr, 'w'},
-      {"check", no_argument, nullptr, 'c'},
-      {"strict", no_argument, nullptr, STRICT},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
   bool decode = false;
   bool check = false;
   bool strict = false;
   opterr = 0;  // the messages below name the program as b90, however it was started
-  for (int option; (option = getopt_long(argc, argv, ":dw:chV", longs, nullptr)) != -1;) {
+  for (int option; (option = getopt_long(argc, argv, ":dw:chV", LONG_OPTIONS, nullptr)) != -1;) {
     switch (option) {
       case 'd':
         decode = true;
         break;
       case 'w':
         if (!parse_columns(optarg, chosen.line_length)) {
-          std::fprintf(stderr, "b90: invalid wrap size: '%s'\n", optarg);
+          b90::print_error("b90: invalid wrap size: '%s'\n", optarg);
           return try_help();
         }
         break;
@@ -122,27 +177,15 @@ int parse_options(int argc, char** argv, settings& chosen) {
       case 'V':
         return write_text("b90 ") && write_text(b90_version()) && write_text("\n") ? 0
                                                                                    : write_error();
-      case ':': {
-        const char* given = argv[optind - 1];
-        if (given[0] == '-' && given[1] == '-') {
-          std::fprintf(stderr, "b90: option '%s' requires an argument\n", given);
-        } else {
-          std::fprintf(stderr, "b90: option requires an argument -- '%c'\n", optopt);
-        }
-        return try_help();
-      }
       default:
-        if (optopt != 0) {
-          std::fprintf(stderr, "b90: invalid option -- '%c'\n", optopt);
-        } else {
-          std::fprintf(stderr, "b90: unrecognized option '%s'\n", argv[optind - 1]);
-        }
+        // '?' or, for a missing argument, ':' (MinGW's getopt_long returns ':' for a stray
+        // argument too, so the word itself tells which).
+        report_bad_option(argv[optind - 1], optopt, option == ':');
         return try_help();
     }
   }
   if (check && (decode || strict)) {
-    std::fputs("b90: --check writes nothing, so it does not go with --decode or --strict\n",
-               stderr);
+    b90::print_error("b90: --check writes nothing, so it does not go with --decode or --strict\n");
     return try_help();
   }
   chosen.task = check ? job::check : strict ? job::strict : decode ? job::decode : job::encode;
@@ -197,10 +240,10 @@ void report_fault(const b90_check_result& fault, const input_start* starts, int 
   const std::uint64_t line = fault.line - start.line_feeds;
   // On the file's first line the column counts from the start of the file.
   const std::uint64_t column = line == 1 ? fault.offset - start.offset + 1 : fault.column;
-  std::fprintf(stderr, "b90: %s:%llu:%llu: %s (offset %llu)\n", start.name,
-               static_cast<unsigned long long>(line), static_cast<unsigned long long>(column),
-               b90_fault_message(fault.fault),
-               static_cast<unsigned long long>(fault.offset - start.offset));
+  b90::print_error("b90: %s:%llu:%llu: %s (offset %llu)\n", start.name,
+                   static_cast<unsigned long long>(line), static_cast<unsigned long long>(column),
+                   b90_fault_message(fault.fault),
+                   static_cast<unsigned long long>(fault.offset - start.offset));
 }
 
 }  // namespace
@@ -218,7 +261,7 @@ int main(int argc, char** argv) {
   auto* starts =
       static_cast<input_start*>(std::calloc(static_cast<std::size_t>(count), sizeof(input_start)));
   if (starts == nullptr) {
-    std::fprintf(stderr, "b90: %s\n", std::strerror(ENOMEM));
+    b90::print_error("b90: %s\n", std::strerror(ENOMEM));
     return 1;
   }
 
@@ -228,6 +271,8 @@ int main(int argc, char** argv) {
   b90_checker_init(&s.checker);
   b90::enlarge_if_pipe(STANDARD_OUTPUT);
 
+  // The check writes nothing, so it may read the file it writes to.
+  const bool writes_output = chosen.task != job::check;
   int status = 0;
   stream_status last = stream_status::done;
   for (int i = 0; i < count && last == stream_status::done; ++i) {
@@ -239,12 +284,13 @@ int main(int argc, char** argv) {
     }
     const int input = is_standard_input ? STANDARD_INPUT : b90::open_input(name);
     if (input < 0) {
-      std::fprintf(stderr, "b90: %s: %s\n", name, std::strerror(errno));
+      b90::print_error("b90: %s: %s\n", name, std::strerror(errno));
       status = 1;
       continue;
     }
-    if (input != STANDARD_OUTPUT && b90::same_regular_file(input, STANDARD_OUTPUT)) {
-      std::fprintf(stderr, "b90: %s: input file is output file\n", name);
+    if (writes_output && input != STANDARD_OUTPUT &&
+        b90::reads_own_output(input, STANDARD_OUTPUT)) {
+      b90::print_error("b90: %s: input file is output file\n", name);
       status = 1;
     } else {
       b90::enlarge_if_pipe(input);
@@ -252,7 +298,7 @@ int main(int argc, char** argv) {
     }
     const int reason = errno;
     if (last == stream_status::unreadable || last == stream_status::read_failed) {
-      std::fprintf(stderr, "b90: %s: %s\n", name, std::strerror(reason));
+      b90::print_error("b90: %s: %s\n", name, std::strerror(reason));
       status = 1;
     }
     if (!is_standard_input) {

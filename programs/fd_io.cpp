@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -31,6 +36,17 @@ bool would_block() {
 #endif
 
 }  // namespace
+
+void print_error(const char* format, ...) {
+  static char message[8192];
+  std::va_list arguments;
+  va_start(arguments, format);
+  const int size = std::vsnprintf(message, sizeof message, format, arguments);
+  va_end(arguments);
+  if (size > 0) {
+    write_all(2, message, std::min(static_cast<std::size_t>(size), sizeof message - 1));
+  }
+}
 
 #ifdef _WIN32
 
@@ -65,8 +81,24 @@ void set_binary_mode(int fd) {
 
 void enlarge_if_pipe(int) {}
 
-bool same_regular_file(int, int) {
-  return false;  // Windows gives no inode numbers to compare
+bool reads_own_output(int input, int output) {
+  // A file's identity: the volume's serial number and the file's ID on it. The extended query
+  // asks nothing of a handle opened for writing only; wine gives such a handle a serial number of
+  // 0, and then the ID alone tells.
+  FILE_ID_INFO in;
+  FILE_ID_INFO out;
+  const auto in_handle = reinterpret_cast<HANDLE>(_get_osfhandle(input));
+  const auto out_handle = reinterpret_cast<HANDLE>(_get_osfhandle(output));
+  if (in_handle == INVALID_HANDLE_VALUE || out_handle == INVALID_HANDLE_VALUE ||
+      GetFileType(in_handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(in_handle, FileIdInfo, &in, sizeof in) ||
+      !GetFileInformationByHandleEx(out_handle, FileIdInfo, &out, sizeof out)) {
+    return false;
+  }
+  const bool same_volume = in.VolumeSerialNumber == out.VolumeSerialNumber ||
+                           in.VolumeSerialNumber == 0 || out.VolumeSerialNumber == 0;
+  return same_volume && std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) == 0 &&
+         _lseeki64(input, 0, SEEK_CUR) < _filelengthi64(input);
 }
 
 #else
@@ -126,11 +158,12 @@ void enlarge_if_pipe(int fd) {
 #endif
 }
 
-bool same_regular_file(int a, int b) {
-  struct stat first;
-  struct stat second;
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISREG(first.st_mode) &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+bool reads_own_output(int input, int output) {
+  struct stat in;
+  struct stat out;
+  return fstat(input, &in) == 0 && fstat(output, &out) == 0 && S_ISREG(in.st_mode) &&
+         in.st_dev == out.st_dev && in.st_ino == out.st_ino &&
+         lseek(input, 0, SEEK_CUR) < in.st_size;
 }
 
 #endif

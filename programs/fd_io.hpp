@@ -14,6 +14,11 @@ long read_some(int fd, void* buffer, std::size_t size);
 // descriptors do; false on a failure. Nothing to write is no write at all.
 bool write_all(int fd, const void* bytes, std::size_t size);
 
+// Writes a message to standard error, formatted from `format`, a literal. The text is formatted
+// into a static buffer and written in one call, where the C library's unbuffered stderr would
+// format it on a stack buffer of 8 KiB. Messages longer than 8 KiB are cut.
+__attribute__((format(printf, 1, 2))) void print_error(const char* format, ...);
+
 // Opens `path` for reading binary data; -1 on a failure.
 int open_input(const char* path);
 void close_input(int fd);
@@ -26,8 +31,8 @@ void set_binary_mode(int fd);
 // waits on the other at every 64 KiB. Anything else is left as it is.
 void enlarge_if_pipe(int fd);
 
-// Whether both descriptors are the same regular file, so that reading one would read what is
-// written to the other.
-bool same_regular_file(int a, int b);
+// Whether reading `input` would read back what is written to `output`, as cat refuses it: both
+// are the same regular file, and bytes are left to read in it.
+bool reads_own_output(int input, int output);
 
 }  // namespace b90

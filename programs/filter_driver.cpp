@@ -18,10 +18,10 @@ int report(stream_status status, const char* input_name) {
       return 0;
     case stream_status::unreadable:
     case stream_status::read_failed:
-      std::fprintf(stderr, "Error reading %s\n", input_name);
+      print_error("Error reading %s\n", input_name);
       return 1;
     case stream_status::write_failed:
-      std::fputs("Error writing standard output\n", stderr);
+      print_error("Error writing standard output\n");
       return 1;
     case stream_status::fault_found:
       break;  // the filters do not check
@@ -59,9 +59,9 @@ int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter
   int status = 0;
   // With standard output closed, the input gets its descriptor: it is the same file then, but
   // opened for reading only, so the first write fails and is reported as such.
-  if (input != STANDARD_OUTPUT && same_regular_file(input, STANDARD_OUTPUT)) {
+  if (input != STANDARD_OUTPUT && reads_own_output(input, STANDARD_OUTPUT)) {
     // Reading on would read what was just written, until the disk is full.
-    std::fprintf(stderr, "Error reading %s: input file is output file\n", input_name);
+    print_error("Error reading %s: input file is output file\n", input_name);
     status = 1;
   } else {
     enlarge_if_pipe(input);

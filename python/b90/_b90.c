@@ -129,6 +129,50 @@ static PyObject* fault_tuple(const b90_check_result* result) {
   return Py_BuildValue("(sK)", fault_kind(result->fault), (unsigned long long)result->offset);
 }
 
+/* A streaming object's head: one lock per object, as the standard library's stream objects hold.
+ * Every call that touches the state holds it, from sizing the output to the last write, so
+ * threads sharing an object take turns and the room is always sized from the state it is
+ * filled with. */
+typedef struct {
+  PyObject_HEAD PyThread_type_lock lock;
+} stream_object;
+
+/* Takes the object's lock, letting other threads run while it waits: the holder may need the
+ * GIL to finish its call. */
+static void lock_stream(stream_object* self) {
+  if (!PyThread_acquire_lock(self->lock, NOWAIT_LOCK)) {
+    Py_BEGIN_ALLOW_THREADS PyThread_acquire_lock(self->lock, WAIT_LOCK);
+    Py_END_ALLOW_THREADS
+  }
+}
+
+static void unlock_stream(stream_object* self) {
+  PyThread_release_lock(self->lock);
+}
+
+static PyObject* stream_new(PyTypeObject* type, PyObject* args, PyObject* keywords) {
+  stream_object* self;
+  (void)args;
+  (void)keywords;
+  self = (stream_object*)type->tp_alloc(type, 0);
+  if (self == NULL) {
+    return NULL;
+  }
+  self->lock = PyThread_allocate_lock();
+  if (self->lock == NULL) {
+    Py_DECREF(self);
+    return PyErr_NoMemory();
+  }
+  return (PyObject*)self;
+}
+
+static void stream_dealloc(PyObject* self) {
+  if (((stream_object*)self)->lock != NULL) {
+    PyThread_free_lock(((stream_object*)self)->lock);
+  }
+  Py_TYPE(self)->tp_free(self);
+}
+
 /* One call that turns an input into bytes: the room it needs for an input of `size` bytes, and
  * the call itself, on the state it works on. */
 typedef struct {
@@ -137,8 +181,9 @@ typedef struct {
                         size_t* written);
 } conversion;
 
-static PyObject* convert_to_bytes(const conversion* how, void* state, PyObject* input_object,
-                                  int text) {
+/* `stream` is the object whose state `state` is, locked for the call; NULL for one shot. */
+static PyObject* convert_to_bytes(const conversion* how, stream_object* stream, void* state,
+                                  PyObject* input_object, int text) {
   input_bytes input;
   PyObject* output;
   PyThreadState* saved;
@@ -147,30 +192,36 @@ static PyObject* convert_to_bytes(const conversion* how, void* state, PyObject* 
   if (get_input(input_object, text, &input) < 0) {
     return NULL;
   }
-  output = new_output(how->room(state, (size_t)input.size));
-  if (output == NULL) {
-    release_input(&input);
-    return NULL;
+  if (stream != NULL) {
+    lock_stream(stream);
   }
-  saved = release_gil(input.size);
-  status = how->convert(state, input.data, (size_t)input.size, PyBytes_AS_STRING(output),
-                        (size_t)PyBytes_GET_SIZE(output), &written);
-  take_gil(saved);
+  output = new_output(how->room(state, (size_t)input.size));
+  if (output != NULL) {
+    saved = release_gil(input.size);
+    status = how->convert(state, input.data, (size_t)input.size, PyBytes_AS_STRING(output),
+                          (size_t)PyBytes_GET_SIZE(output), &written);
+    take_gil(saved);
+  }
+  if (stream != NULL) {
+    unlock_stream(stream);
+  }
   release_input(&input);
-  return finish_output(output, status, written);
+  return output == NULL ? NULL : finish_output(output, status, written);
 }
 
 /* The end of a stream into a bytes object of `room` bytes. */
 static PyObject* finish_to_bytes(b90_status (*finish)(void* state, char* output, size_t capacity,
                                                       size_t* written),
-                                 void* state, size_t room) {
+                                 stream_object* stream, size_t room) {
   PyObject* output = new_output(room);
   b90_status status;
   size_t written = 0;
   if (output == NULL) {
     return NULL;
   }
-  status = finish(state, PyBytes_AS_STRING(output), room, &written);
+  lock_stream(stream);
+  status = finish(stream, PyBytes_AS_STRING(output), room, &written);
+  unlock_stream(stream);
   return finish_output(output, status, written);
 }
 
@@ -211,12 +262,12 @@ static PyObject* encode(PyObject* module, PyObject* args, PyObject* keywords) {
       get_line_length(line_length_object, &line_length) < 0) {
     return NULL;
   }
-  return convert_to_bytes(&ENCODE, &line_length, data_object, 0);
+  return convert_to_bytes(&ENCODE, NULL, &line_length, data_object, 0);
 }
 
 static PyObject* decode(PyObject* module, PyObject* text_object) {
   (void)module;
-  return convert_to_bytes(&DECODE, NULL, text_object, 1);
+  return convert_to_bytes(&DECODE, NULL, NULL, text_object, 1);
 }
 
 static PyObject* check(PyObject* module, PyObject* text_object) {
@@ -237,7 +288,8 @@ static PyObject* check(PyObject* module, PyObject* text_object) {
 /* ---- streaming ---- */
 
 typedef struct {
-  PyObject_HEAD b90_encoder encoder;
+  stream_object head;
+  b90_encoder encoder;
   size_t line_length;
 } encoder_object;
 
@@ -249,8 +301,10 @@ static int encoder_init(PyObject* self, PyObject* args, PyObject* keywords) {
       get_line_length(line_length_object, &line_length) < 0) {
     return -1;
   }
+  lock_stream((stream_object*)self);
   b90_encoder_init(&((encoder_object*)self)->encoder, line_length);
   ((encoder_object*)self)->line_length = line_length;
+  unlock_stream((stream_object*)self);
   return 0;
 }
 
@@ -269,7 +323,7 @@ static b90_status encoder_into(void* self, const char* data, size_t size, char* 
 static const conversion ENCODER_UPDATE = {encoder_room, encoder_into};
 
 static PyObject* encoder_update(PyObject* self, PyObject* data_object) {
-  return convert_to_bytes(&ENCODER_UPDATE, self, data_object, 0);
+  return convert_to_bytes(&ENCODER_UPDATE, (stream_object*)self, self, data_object, 0);
 }
 
 static b90_status encoder_end(void* self, char* text, size_t capacity, size_t* written) {
@@ -278,11 +332,12 @@ static b90_status encoder_end(void* self, char* text, size_t capacity, size_t* w
 
 static PyObject* encoder_finish(PyObject* self, PyObject* unused) {
   (void)unused;
-  return finish_to_bytes(encoder_end, self, B90_ENCODER_FINISH_MAX);
+  return finish_to_bytes(encoder_end, (stream_object*)self, B90_ENCODER_FINISH_MAX);
 }
 
 typedef struct {
-  PyObject_HEAD b90_decoder decoder;
+  stream_object head;
+  b90_decoder decoder;
 } decoder_object;
 
 static int decoder_init(PyObject* self, PyObject* args, PyObject* keywords) {
@@ -290,7 +345,9 @@ static int decoder_init(PyObject* self, PyObject* args, PyObject* keywords) {
   if (!PyArg_ParseTupleAndKeywords(args, keywords, ":Decoder", names)) {
     return -1;
   }
+  lock_stream((stream_object*)self);
   b90_decoder_init(&((decoder_object*)self)->decoder);
+  unlock_stream((stream_object*)self);
   return 0;
 }
 
@@ -307,7 +364,7 @@ static b90_status decoder_into(void* self, const char* text, size_t size, char* 
 static const conversion DECODER_UPDATE = {decoder_room, decoder_into};
 
 static PyObject* decoder_update(PyObject* self, PyObject* text_object) {
-  return convert_to_bytes(&DECODER_UPDATE, self, text_object, 1);
+  return convert_to_bytes(&DECODER_UPDATE, (stream_object*)self, self, text_object, 1);
 }
 
 static b90_status decoder_end(void* self, char* data, size_t capacity, size_t* written) {
@@ -316,11 +373,12 @@ static b90_status decoder_end(void* self, char* data, size_t capacity, size_t* w
 
 static PyObject* decoder_finish(PyObject* self, PyObject* unused) {
   (void)unused;
-  return finish_to_bytes(decoder_end, self, B90_DECODER_FINISH_MAX);
+  return finish_to_bytes(decoder_end, (stream_object*)self, B90_DECODER_FINISH_MAX);
 }
 
 typedef struct {
-  PyObject_HEAD b90_checker checker;
+  stream_object head;
+  b90_checker checker;
   int finished;
 } checker_object;
 
@@ -329,42 +387,57 @@ static int checker_init(PyObject* self, PyObject* args, PyObject* keywords) {
   if (!PyArg_ParseTupleAndKeywords(args, keywords, ":Checker", names)) {
     return -1;
   }
+  lock_stream((stream_object*)self);
   b90_checker_init(&((checker_object*)self)->checker);
   ((checker_object*)self)->finished = 0;
+  unlock_stream((stream_object*)self);
   return 0;
 }
 
-static int refuse_finished(int finished) {
-  if (finished) {
+/* Whether the checker is finished, raising ValueError if so; called under its lock. */
+static int refuse_finished(const checker_object* checker) {
+  if (checker->finished) {
     PyErr_SetString(PyExc_ValueError, "the stream is already finished");
   }
-  return finished;
+  return checker->finished;
 }
 
 static PyObject* checker_update(PyObject* self, PyObject* text_object) {
   checker_object* checker = (checker_object*)self;
   input_bytes text;
   PyThreadState* saved;
-  if (refuse_finished(checker->finished) || get_input(text_object, 1, &text) < 0) {
+  int finished;
+  if (get_input(text_object, 1, &text) < 0) {
     return NULL;
   }
-  saved = release_gil(text.size);
-  b90_checker_update(&checker->checker, text.data, (size_t)text.size);
-  take_gil(saved);
+  lock_stream(&checker->head);
+  finished = refuse_finished(checker);
+  if (!finished) {
+    saved = release_gil(text.size);
+    b90_checker_update(&checker->checker, text.data, (size_t)text.size);
+    take_gil(saved);
+  }
+  unlock_stream(&checker->head);
   release_input(&text);
+  if (finished) {
+    return NULL;
+  }
   Py_RETURN_NONE;
 }
 
 static PyObject* checker_finish(PyObject* self, PyObject* unused) {
   checker_object* checker = (checker_object*)self;
   b90_check_result result;
+  int finished;
   (void)unused;
-  if (refuse_finished(checker->finished)) {
-    return NULL;
+  lock_stream(&checker->head);
+  finished = refuse_finished(checker);
+  if (!finished) {
+    checker->finished = 1;
+    b90_checker_finish(&checker->checker, &result);
   }
-  checker->finished = 1;
-  b90_checker_finish(&checker->checker, &result);
-  return fault_tuple(&result);
+  unlock_stream(&checker->head);
+  return finished ? NULL : fault_tuple(&result);
 }
 
 /* ---- the module ---- */
@@ -391,7 +464,8 @@ static PyTypeObject encoder_type = {
     PyVarObject_HEAD_INIT(NULL, 0).tp_name = "b90._b90.Encoder",
     .tp_basicsize = sizeof(encoder_object),
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
-    .tp_new = PyType_GenericNew,
+    .tp_new = stream_new,
+    .tp_dealloc = stream_dealloc,
     .tp_init = encoder_init,
     .tp_methods = encoder_methods,
 };
@@ -400,7 +474,8 @@ static PyTypeObject decoder_type = {
     PyVarObject_HEAD_INIT(NULL, 0).tp_name = "b90._b90.Decoder",
     .tp_basicsize = sizeof(decoder_object),
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
-    .tp_new = PyType_GenericNew,
+    .tp_new = stream_new,
+    .tp_dealloc = stream_dealloc,
     .tp_init = decoder_init,
     .tp_methods = decoder_methods,
 };
@@ -409,7 +484,8 @@ static PyTypeObject checker_type = {
     PyVarObject_HEAD_INIT(NULL, 0).tp_name = "b90._b90.Checker",
     .tp_basicsize = sizeof(checker_object),
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
-    .tp_new = PyType_GenericNew,
+    .tp_new = stream_new,
+    .tp_dealloc = stream_dealloc,
     .tp_init = checker_init,
     .tp_methods = checker_methods,
 };

@@ -282,6 +282,8 @@ TEST(Messages, EveryStatusHasItsOwnSentence) {
   const std::string finished = b90_status_message(B90_FINISHED);
   const std::string unknown = b90_status_message(static_cast<b90_status>(99));
   EXPECT_EQ((std::set<std::string>{ok, small, invalid, finished, unknown}).size(), 5u);
+  // As the header says, for a value a C caller may pass although it is not listed.
+  EXPECT_EQ(unknown, "Unknown status.");
   EXPECT_STREQ(b90_version(), B90_VERSION_STRING);
 }
 

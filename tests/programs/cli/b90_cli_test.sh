@@ -17,6 +17,17 @@ b90() { "${emulator[@]}" "$program" "$@"; }
 from_stdin() { local file=$1; shift; b90 "$@" <"$file"; }
 to_full() { b90 "$@" >/dev/full; }
 to_closed() { b90 "$@" >&-; }
+# b90 with its output appended to its input FILE, a copy of SOURCE; the copy must not change
+# unless b90 writes.
+appended_to_input() {
+  local source=$1
+  shift
+  cp "$source" same
+  (ulimit -f 1024; b90 "$@" same >>same)  # a refusal that fails must not fill the disk
+  local status=$?
+  cmp -s same "$source" || echo "the input file changed"
+  return "$status"
+}
 
 # Expected messages are written with LF; on Windows they end in CR LF.
 eol=$'\n'
@@ -49,14 +60,31 @@ mkdir directory
 expect "help" 0 help "" -- b90 --help
 expect "help, short" 0 help "" -- b90 -h
 expect "version" 0 version "" -- b90 --version
-expect "an unrecognized option" 2 /dev/null "b90: unrecognized option '--x'"$'\n'"$try_help" -- \
-  b90 --x
-expect "an invalid short option" 2 /dev/null "b90: invalid option -- 'q'"$'\n'"$try_help" -- \
-  b90 -q
+# Every way an option can be refused, worded as the GNU tools word it, whatever getopt_long
+# the platform has: WORDS|MESSAGE.
+while IFS='|' read -r words message; do
+  read -ra arguments <<<"$words"
+  expect "refused: $words" 2 /dev/null "b90: $message"$'\n'"$try_help" -- b90 "${arguments[@]}"
+done <<'ROWS'
+--decode=1|option '--decode' doesn't allow an argument
+--check=1|option '--check' doesn't allow an argument
+--strict=yes|option '--strict' doesn't allow an argument
+--help=1|option '--help' doesn't allow an argument
+--version=1|option '--version' doesn't allow an argument
+--str=yes|option '--strict' doesn't allow an argument
+--wrap|option '--wrap' requires an argument
+--wra|option '--wrap' requires an argument
+-w|option requires an argument -- 'w'
+--x|unrecognized option '--x'
+--x=1|unrecognized option '--x=1'
+--decodex|unrecognized option '--decodex'
+-q|invalid option -- 'q'
+--decode -qd|invalid option -- 'q'
+ROWS
+expect "an abbreviation" 0 sample.bin "" -- b90 --dec sample.txt
+expect "an abbreviation with its argument" 0 wrap0 "" -- b90 --wr=0 sample.bin
 expect "a wrap size that is no number" 2 /dev/null \
   "b90: invalid wrap size: '7x'"$'\n'"$try_help" -- b90 -w 7x
-expect "--wrap without its argument" 2 /dev/null \
-  "b90: option '--wrap' requires an argument"$'\n'"$try_help" -- b90 --wrap
 expect "check and decode together" 2 /dev/null \
   "b90: --check writes nothing, so it does not go with --decode or --strict"$'\n'"$try_help" \
   -- b90 -c -d sample.txt
@@ -93,6 +121,13 @@ expect "strict decoding stops at the fault" 1 before_fault.bin \
   "b90: overflow.txt:2:3: group above 2^32 - 1 (offset 8)"$'\n' -- \
   b90 --strict overflow.txt
 expect "strict decoding of canonical text" 0 sample.bin "" -- b90 --strict sample.txt
+expect "encoding appended to the input" 1 /dev/null \
+  "b90: same: input file is output file"$'\n' -- appended_to_input sample.bin
+expect "strict decoding appended to the input" 1 /dev/null \
+  "b90: same: input file is output file"$'\n' -- appended_to_input sample.txt --strict
+expect "checking appended to the input writes nothing" 0 /dev/null "" -- \
+  appended_to_input sample.txt -c
+expect "an empty input appended to itself" 0 /dev/null "" -- appended_to_input empty
 expect "forgiving decoding of the same text" 0 before_fault.bin "" -- b90 -d stray.txt
 
 if [ "$platform" = linux ]; then

@@ -50,9 +50,16 @@ first_group_before_the_end() {
 # The output appended to, or opened on, the input file itself; the file must stay as it was.
 append_to_input() {
   cp "$1" same
-  filter same >>same
+  (ulimit -f 1024; filter same >>same)  # a refusal that fails must not fill the disk
   local status=$?
   cmp -s same "$1" || echo "the input file changed"
+  return "$status"
+}
+append_to_empty_input() {
+  : >same
+  (ulimit -f 1024; filter same >>same)  # a refusal that fails must not fill the disk
+  local status=$?
+  [ -s same ] && echo "the input file grew"
   return "$status"
 }
 read_write_on_input() {
@@ -64,7 +71,7 @@ read_write_on_input() {
 }
 stdin_appended_to() {
   cp "$1" same
-  filter <same >>same
+  (ulimit -f 1024; filter <same >>same)
   local status=$?
   cmp -s same "$1" || echo "the input file changed"
   return "$status"
@@ -119,6 +126,7 @@ check "a group's output goes out before the input ends" 0 group_out "" -- \
   first_group_before_the_end group_in "$group_out"
 check "the output appended to the input file" 1 /dev/null \
   $'Error reading same: input file is output file\n' -- append_to_input "$sample_input"
+check "an empty input appended to itself, as cat allows" 0 /dev/null "" -- append_to_empty_input
 check "the output opened on the input file" 1 /dev/null \
   $'Error reading same: input file is output file\n' -- read_write_on_input "$sample_input"
 check "standard input appended to" 1 /dev/null \
