@@ -15,9 +15,9 @@
 #include <stdint.h>
 
 #define B90_VERSION_MAJOR 0
-#define B90_VERSION_MINOR 2
+#define B90_VERSION_MINOR 3
 #define B90_VERSION_PATCH 0
-#define B90_VERSION_STRING "0.2.0"
+#define B90_VERSION_STRING "0.3.0"
 
 #ifndef B90_API
 #if defined(__GNUC__) && !defined(_WIN32)
@@ -172,7 +172,7 @@ typedef struct b90_checker {
 } b90_checker;
 
 B90_API void b90_checker_init(b90_checker* checker);
-/* Checks the next piece of text; after a fault it only counts. */
+/* Checks the next piece of text; after a fault it only counts bytes and lines. */
 B90_API void b90_checker_update(b90_checker* checker, const void* text, size_t size);
 /* Whether the text given so far already holds a fault that no text after it can take back:
  * nonzero and the first fault in *result if so, else 0 and *result canonical. */
@@ -180,6 +180,10 @@ B90_API int b90_checker_failed(const b90_checker* checker, b90_check_result* res
 /* The verdict on all the text given so far, as if it ended there, its final group included;
  * the checker may go on, and be asked again. */
 B90_API void b90_checker_finish(b90_checker* checker, b90_check_result* result);
+/* Where the next byte of text stands: its offset from 0 and its line from 1, counted across
+ * every update, after a fault too. Asked before each of several files that are checked as one
+ * stream, it places a fault in the file it lies in. Either pointer may be null. */
+B90_API void b90_checker_position(const b90_checker* checker, uint64_t* offset, uint64_t* line);
 
 #ifdef __cplusplus
 }

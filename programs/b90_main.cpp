@@ -45,13 +45,6 @@ struct settings {
   std::size_t line_length = b90::LINE_LENGTH;
 };
 
-// Where each input starts in the stream, to place a fault in the file it lies in.
-struct input_start {
-  const char* name;
-  std::uint64_t offset;
-  std::uint64_t line_feeds;
-};
-
 // Ends a usage error, whose message is already out.
 int try_help() {
   b90::print_error("Try 'b90 --help' for more information.\n");
@@ -198,7 +191,6 @@ struct stream {
   b90_encoder encoder;
   b90_decoder decoder;
   b90_checker checker;
-  b90::text_extent read;
   b90_check_result fault;
 
   stream_status read_input(int input) {
@@ -208,9 +200,9 @@ struct stream {
       case job::decode:
         return b90::decode_input(decoder, input, STANDARD_OUTPUT);
       case job::check:
-        return b90::check_input(checker, nullptr, input, STANDARD_OUTPUT, read, fault);
+        return b90::check_input(checker, nullptr, input, STANDARD_OUTPUT, fault);
       case job::strict:
-        return b90::check_input(checker, &decoder, input, STANDARD_OUTPUT, read, fault);
+        return b90::check_input(checker, &decoder, input, STANDARD_OUTPUT, fault);
     }
     return stream_status::done;
   }
@@ -231,19 +223,13 @@ struct stream {
 };
 
 // "b90: PATH:LINE:COLUMN: why (offset N)", in the file the fault lies in.
-void report_fault(const b90_check_result& fault, const input_start* starts, int count) {
-  int file = count - 1;
-  while (file > 0 && starts[file].offset > fault.offset) {
-    --file;
-  }
-  const input_start& start = starts[file];
-  const std::uint64_t line = fault.line - start.line_feeds;
-  // On the file's first line the column counts from the start of the file.
-  const std::uint64_t column = line == 1 ? fault.offset - start.offset + 1 : fault.column;
-  b90::print_error("b90: %s:%llu:%llu: %s (offset %llu)\n", start.name,
-                   static_cast<unsigned long long>(line), static_cast<unsigned long long>(column),
-                   b90_fault_message(fault.fault),
-                   static_cast<unsigned long long>(fault.offset - start.offset));
+void report_fault(const b90_check_result& fault, const b90::input_start* starts, int opened) {
+  const b90::placed_fault placed =
+      b90::place_fault(fault, std::span(starts, static_cast<std::size_t>(opened)));
+  b90::print_error("b90: %s:%llu:%llu: %s (offset %llu)\n", placed.name,
+                   static_cast<unsigned long long>(placed.line),
+                   static_cast<unsigned long long>(placed.column), b90_fault_message(fault.fault),
+                   static_cast<unsigned long long>(placed.offset));
 }
 
 }  // namespace
@@ -258,14 +244,14 @@ int main(int argc, char** argv) {
   char* standard_input[] = {dash};
   char** names = optind < argc ? argv + optind : standard_input;
   const int count = optind < argc ? argc - optind : 1;
-  auto* starts =
-      static_cast<input_start*>(std::calloc(static_cast<std::size_t>(count), sizeof(input_start)));
+  auto* starts = static_cast<b90::input_start*>(
+      std::calloc(static_cast<std::size_t>(count), sizeof(b90::input_start)));
   if (starts == nullptr) {
     b90::print_error("b90: %s\n", std::strerror(ENOMEM));
     return 1;
   }
 
-  stream s{chosen, {}, {}, {}, {}, {}};
+  stream s{chosen, {}, {}, {}, {}};
   b90_encoder_init(&s.encoder, chosen.line_length);
   b90_decoder_init(&s.decoder);
   b90_checker_init(&s.checker);
@@ -275,9 +261,11 @@ int main(int argc, char** argv) {
   const bool writes_output = chosen.task != job::check;
   int status = 0;
   stream_status last = stream_status::done;
+  int opened = 0;
   for (int i = 0; i < count && last == stream_status::done; ++i) {
     const char* name = names[i];
-    starts[i] = {name, s.read.bytes, s.read.line_feeds};
+    starts[i] = b90::start_of_input(s.checker, name);
+    opened = i + 1;
     const bool is_standard_input = std::strcmp(name, "-") == 0;
     if (is_standard_input && chosen.task == job::encode) {
       b90::set_binary_mode(STANDARD_INPUT);
@@ -315,7 +303,7 @@ int main(int argc, char** argv) {
   if (last == stream_status::write_failed) {
     status = write_error();
   } else if (last == stream_status::fault_found) {
-    report_fault(s.fault, starts, count);
+    report_fault(s.fault, starts, opened);
     status = 1;
   }
   std::free(starts);

@@ -1,7 +1,5 @@
 #include "stream_filters.hpp"
 
-#include <algorithm>
-
 #include "fd_io.hpp"
 
 namespace b90 {
@@ -95,16 +93,15 @@ stream_status encode_end(b90_encoder& encoder, int output) {
 }
 
 stream_status check_input(b90_checker& checker, b90_decoder* decoder, int input, int output,
-                          text_extent& read, b90_check_result& fault) {
+                          b90_check_result& fault) {
   for (bool first = true;; first = false) {
     const piece next = read_piece(input, text, INPUT_CHUNK_SIZE, first);
     if (next.size <= 0) {
       return next.failure;
     }
     const auto size = static_cast<std::size_t>(next.size);
-    const std::uint64_t start = read.bytes;
-    read.bytes += size;
-    read.line_feeds += static_cast<std::uint64_t>(std::count(text, text + size, '\n'));
+    std::uint64_t start = 0;
+    b90_checker_position(&checker, &start, nullptr);
     b90_checker_update(&checker, text, size);
     const bool failed = b90_checker_failed(&checker, &fault) != 0;
     // Decoded up to the first fault only: the groups that end before it.
@@ -128,6 +125,24 @@ stream_status check_end(b90_checker& checker, b90_decoder* decoder, int output,
     return stream_status::fault_found;
   }
   return decoder != nullptr ? decode_end(*decoder, output) : stream_status::done;
+}
+
+input_start start_of_input(const b90_checker& checker, const char* name) {
+  input_start start{name, 0, 0};
+  b90_checker_position(&checker, &start.offset, &start.line);
+  return start;
+}
+
+placed_fault place_fault(const b90_check_result& fault, std::span<const input_start> opened) {
+  std::size_t file = opened.size() - 1;
+  while (file > 0 && opened[file].offset > fault.offset) {
+    --file;
+  }
+  const input_start& start = opened[file];
+  const std::uint64_t line = fault.line - start.line + 1;
+  // On the file's first line the column counts from the start of the file.
+  const std::uint64_t column = line == 1 ? fault.offset - start.offset + 1 : fault.column;
+  return {start.name, line, column, fault.offset - start.offset};
 }
 
 stream_status decode_stream(int input, int output) {

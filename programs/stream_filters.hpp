@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace b90 {
 
@@ -38,18 +39,32 @@ stream_status decode_end(b90_decoder& decoder, int output);
 stream_status encode_input(b90_encoder& encoder, std::size_t line_length, int input, int output);
 stream_status encode_end(b90_encoder& encoder, int output);
 
-// The text read so far: bytes and line feeds.
-struct text_extent {
-  std::uint64_t bytes = 0;
-  std::uint64_t line_feeds = 0;
-};
-
-// Checks `input`; with a decoder, also decodes it, writing only the bytes of the groups before
-// the first fault. Stops reading at a fault, which `fault` then holds; `read` counts the text.
+// Checks `input`; with a decoder, also decodes it, writing only the bytes of the groups that end
+// before the first fault. Stops reading at a fault, which `fault` then holds.
 stream_status check_input(b90_checker& checker, b90_decoder* decoder, int input, int output,
-                          text_extent& read, b90_check_result& fault);
+                          b90_check_result& fault);
 stream_status check_end(b90_checker& checker, b90_decoder* decoder, int output,
                         b90_check_result& fault);
+
+// Where an input starts in a stream of several, so that a fault is placed in the file it lies
+// in: the checker's position when the input is opened.
+struct input_start {
+  const char* name;
+  std::uint64_t offset;
+  std::uint64_t line;
+};
+input_start start_of_input(const b90_checker& checker, const char* name);
+
+// A fault in the file it lies in: its line, column and offset there.
+struct placed_fault {
+  const char* name;
+  std::uint64_t line;
+  std::uint64_t column;
+  std::uint64_t offset;
+};
+// `opened` holds the start of every input opened so far, in order; the fault lies in the last
+// one that starts at or before it.
+placed_fault place_fault(const b90_check_result& fault, std::span<const input_start> opened);
 
 // One input as the whole stream, as b90decode and b90encode read it.
 stream_status decode_stream(int input, int output);

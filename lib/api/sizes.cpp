@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "check/checker.hpp"
 #include "format/base90_format.hpp"
 
 namespace b90::api {
@@ -42,21 +43,7 @@ std::size_t group_bytes(std::size_t digits, std::size_t carry) {
 }
 
 std::size_t count_digits(const unsigned char* text, std::size_t size) {
-  // Blocks of a fixed length, which the compiler turns into vector code without being asked.
-  constexpr std::size_t BLOCK = 64;
-  std::size_t count = 0;
-  std::size_t i = 0;
-  for (; i + BLOCK <= size; i += BLOCK) {
-    unsigned block = 0;
-    for (std::size_t j = 0; j < BLOCK; ++j) {
-      block += is_significant(text[i + j]);
-    }
-    count += block;
-  }
-  for (; i < size; ++i) {
-    count += is_significant(text[i]);
-  }
-  return count;
+  return best_check_kernel().count_digits(text, size);
 }
 
 }  // namespace b90::api

@@ -18,7 +18,7 @@ std::optional<std::size_t> with_line_feeds(std::size_t chars, std::size_t line_l
 // The bytes `digits` digits decode to, `carry` of them already held: 4 per group of 5.
 std::size_t group_bytes(std::size_t digits, std::size_t carry);
 
-// How many bytes of text[0, size) are digits.
+// How many bytes of text[0, size) are digits, counted by the best kernel.
 std::size_t count_digits(const unsigned char* text, std::size_t size);
 
 }  // namespace b90::api

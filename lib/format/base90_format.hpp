@@ -18,6 +18,19 @@ inline constexpr std::uint32_t PAIR_WEIGHT = DIGIT_BASE * DIGIT_BASE;
 inline constexpr std::uint32_t TOP_DIGIT_WEIGHT = PAIR_WEIGHT * PAIR_WEIGHT;
 static_assert(PAIR_WEIGHT == 8100 && TOP_DIGIT_WEIGHT == 65610000);
 
+// A group fits in 32 bits when its top digit is below 65, or is 65 and the rest, below 65610000,
+// is at most 30317295: so its value is at most 2^32 - 1.
+inline constexpr std::uint32_t MAX_TOP_DIGIT = UINT32_MAX / TOP_DIGIT_WEIGHT;
+inline constexpr std::uint32_t MAX_REST_UNDER_MAX_TOP =
+    UINT32_MAX - MAX_TOP_DIGIT * TOP_DIGIT_WEIGHT;
+static_assert(MAX_TOP_DIGIT == 65 && MAX_REST_UNDER_MAX_TOP == 30317295);
+
+// The bytes the encoder puts between characters: the check allows them and no other skipped
+// byte.
+constexpr bool is_whitespace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // The character that stands for digit 0; it pads a final partial group.
 inline constexpr unsigned char ZERO_DIGIT_CHAR = DIGIT_OFFSET;
 

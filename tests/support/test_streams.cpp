@@ -44,7 +44,7 @@ std::string read_to_end(int fd) {
 
 }  // namespace
 
-filter_run run_filter(stream_filter filter, std::string_view input,
+filter_run run_filter(const stream_filter& filter, std::string_view input,
                       std::span<const std::size_t> pieces, input_end end) {
   // Messages keep their sizes on a packet socket: each read returns one of them. A reset comes
   // from a stream socket closed with bytes of its own unread.
@@ -79,7 +79,7 @@ filter_run run_filter(stream_filter filter, std::string_view input,
   return run;
 }
 
-filter_run run_filter_non_blocking(stream_filter filter, std::string_view input) {
+filter_run run_filter_non_blocking(const stream_filter& filter, std::string_view input) {
   int in[2];
   int out[2];
   require(pipe(in) == 0 && pipe(out) == 0, "pipe");

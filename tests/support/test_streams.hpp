@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@
 
 namespace b90::testing {
 
-using stream_filter = stream_status (*)(int input, int output);
+// A stream loop from `input` to `output`: one of the programs' own, or a test's over them.
+using stream_filter = std::function<stream_status(int input, int output)>;
 
 struct filter_run {
   stream_status status;
@@ -24,11 +26,11 @@ enum class input_end { end_of_input, reset };
 
 // Runs `filter` on `input`, delivered in reads of the sizes in `pieces` taken in turn (0: all
 // that is left, in pieces of at most 64 KiB), and captures what it writes in a file.
-filter_run run_filter(stream_filter filter, std::string_view input,
+filter_run run_filter(const stream_filter& filter, std::string_view input,
                       std::span<const std::size_t> pieces, input_end end = input_end::end_of_input);
 
 // The same with both descriptors non-blocking pipes: a writer that pauses between small
 // pieces, and a reader that drains the output slowly, so that reads and writes would block.
-filter_run run_filter_non_blocking(stream_filter filter, std::string_view input);
+filter_run run_filter_non_blocking(const stream_filter& filter, std::string_view input);
 
 }  // namespace b90::testing

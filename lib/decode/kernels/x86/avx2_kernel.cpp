@@ -4,6 +4,7 @@
 #include "decode/kernels/compact_blocks.hpp"
 #include "decode/kernels/kernels.hpp"
 #include "decode/kernels/x86/digits.hpp"
+#include "decode/kernels/x86/group_parts.hpp"
 #include "kernels/target.hpp"
 
 namespace b90::decode_kernels {
@@ -58,49 +59,17 @@ B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::
   return compact_blocks<avx2_blocks>(bytes, begin, end);
 }
 
-// Eight groups a step, one in each 32-bit lane. The 40 characters come in two overlapping
-// loads, `head` from character 0 and `tail` from character 8; each lane takes its first two
-// groups from `head` and its last two from `tail`. The first four digits of a group are summed
-// by two multiply-adds (x90, x8100), the fifth by a 32-bit multiply, all modulo 2^32.
+// Eight groups a step, one in each 32-bit lane; the top digit adds x65610000 by a 32-bit
+// multiply, modulo 2^32.
 B90_TARGET_AVX2 void decode_groups(const unsigned char* chars, std::size_t groups,
                                    unsigned char* output) {
-  constexpr char X = -1;  // a zero byte
-  const __m256i low_from_head = _mm256_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, X, X, X, X, X, X, X, X,  //
-                                                 4, 5, 6, 7, 9, 10, 11, 12, X, X, X, X, X, X, X, X);
-  const __m256i low_from_tail =
-      _mm256_setr_epi8(X, X, X, X, X, X, X, X, 2, 3, 4, 5, 7, 8, 9, 10,  //
-                       X, X, X, X, X, X, X, X, 6, 7, 8, 9, 11, 12, 13, 14);
-  const __m256i high_from_head =
-      _mm256_setr_epi8(4, X, X, X, 9, X, X, X, X, X, X, X, X, X, X, X,  //
-                       8, X, X, X, 13, X, X, X, X, X, X, X, X, X, X, X);
-  const __m256i high_from_tail =
-      _mm256_setr_epi8(X, X, X, X, X, X, X, X, 6, X, X, X, 11, X, X, X,  //
-                       X, X, X, X, X, X, X, X, 10, X, X, X, 15, X, X, X);
-  constexpr int TAIL_LANES = 0b11001100;
-  const __m256i digit_offset = _mm256_set1_epi8(static_cast<char>(DIGIT_OFFSET));
-  const __m256i high_offset = _mm256_set1_epi32(static_cast<int>(DIGIT_OFFSET));
-  const __m256i pair_weights = _mm256_set1_epi16(static_cast<short>(1 | DIGIT_BASE << 8));
-  const __m256i quad_weights = _mm256_set1_epi32(static_cast<int>(1 | PAIR_WEIGHT << 16));
-  const __m256i high_weight = _mm256_set1_epi32(static_cast<int>(TOP_DIGIT_WEIGHT));
-
+  const __m256i top_weight = _mm256_set1_epi32(static_cast<int>(TOP_DIGIT_WEIGHT));
   constexpr std::size_t STEP = 8;
   std::size_t g = 0;
   for (; g + STEP <= groups; g += STEP) {
-    const unsigned char* text = chars + g * GROUP_CHARS;
-    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
-    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 8));
-    const __m256i low_chars =
-        _mm256_blend_epi32(_mm256_shuffle_epi8(head, low_from_head),
-                           _mm256_shuffle_epi8(tail, low_from_tail), TAIL_LANES);
-    const __m256i high_chars =
-        _mm256_blend_epi32(_mm256_shuffle_epi8(head, high_from_head),
-                           _mm256_shuffle_epi8(tail, high_from_tail), TAIL_LANES);
-    const __m256i pairs =
-        _mm256_maddubs_epi16(_mm256_sub_epi8(low_chars, digit_offset), pair_weights);
-    const __m256i low = _mm256_madd_epi16(pairs, quad_weights);
-    const __m256i high = _mm256_mullo_epi32(_mm256_sub_epi32(high_chars, high_offset), high_weight);
+    const x86::avx2_group_parts parts = x86::eight_groups(chars + g * GROUP_CHARS);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + g * GROUP_BYTES),
-                        _mm256_add_epi32(low, high));
+                        _mm256_add_epi32(parts.rest, _mm256_mullo_epi32(parts.top, top_weight)));
   }
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
 }

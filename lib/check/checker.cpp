@@ -1,0 +1,186 @@
+#include "check/checker.hpp"
+
+#include <cstdint>
+
+#include "format/base90_format.hpp"
+
+namespace b90 {
+
+namespace {
+
+// The weight of each digit of a group, least significant first.
+constexpr std::uint64_t DIGIT_WEIGHTS[GROUP_CHARS] = {
+    1, DIGIT_BASE, PAIR_WEIGHT, std::uint64_t{PAIR_WEIGHT} * DIGIT_BASE, TOP_DIGIT_WEIGHT};
+
+b90_check_result fault_at(b90_fault fault, const b90_text_position& where) {
+  return {fault, where.offset, where.line + 1, where.offset - where.line_start + 1};
+}
+
+// A group of `digits` digits (2 to 4) at the end stands for digits - 1 bytes.
+constexpr bool fits_final_group(std::uint64_t value, unsigned digits) {
+  return value < std::uint64_t{1} << (8 * (digits - 1));
+}
+
+constexpr bool is_canonical(const b90_checker& checker) {
+  return checker.result.fault == B90_CANONICAL;
+}
+
+// Moves `position` past a block of `size` bytes that the summary describes.
+void advance(b90_text_position& position, std::size_t size, const text_summary& summary) {
+  if (summary.line_feeds > 0) {
+    position.line += summary.line_feeds;
+    position.line_start = position.offset + summary.line_start;
+  }
+  position.offset += size;
+}
+
+// The place of bytes[index] in a block that starts at `start`, found by walking back from
+// the block's end, which lies at `end`.
+b90_text_position place_of(const unsigned char* bytes, std::size_t size, std::size_t index,
+                           const b90_text_position& start, const b90_text_position& end) {
+  b90_text_position place{start.offset + index, end.line, end.line_start};
+  std::size_t i = size;
+  while (i > index) {
+    place.line -= bytes[--i] == '\n';
+  }
+  if (place.line != end.line) {
+    // Its line starts after the line feed before it, in this block or before.
+    place.line_start = start.line_start;
+    for (i = index; i > 0; --i) {
+      if (bytes[i - 1] == '\n') {
+        place.line_start = start.offset + i;
+        break;
+      }
+    }
+  }
+  return place;
+}
+
+// The index of the first of the last `digits` digits of bytes[0, size), which has them.
+std::size_t start_of_last_digits(const unsigned char* bytes, std::size_t size, std::size_t digits) {
+  std::size_t i = size;
+  while (digits > 0) {
+    digits -= is_significant(bytes[--i]);
+  }
+  return i;
+}
+
+// Checks one block with the kernel, its digits compacted in `digits`; false when it cannot prove
+// the block sound, and then the state is as it was.
+bool check_block(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
+                 std::size_t size, unsigned char* digits) {
+  const text_summary summary = kernel.copy_and_scan(text, size, digits);
+  if (!summary.clean) {
+    return false;
+  }
+  const std::size_t count = kernel.decode->compact(digits, 0, size);
+  // The group carried in from before is completed first.
+  std::uint64_t value = c.value;
+  std::size_t held = c.digits;
+  std::size_t used = 0;
+  if (held > 0) {
+    for (; held < GROUP_CHARS && used < count; ++held, ++used) {
+      value += (digits[used] - DIGIT_OFFSET) * DIGIT_WEIGHTS[held];
+    }
+    if (held == GROUP_CHARS) {
+      if (value > UINT32_MAX) {
+        return false;
+      }
+      held = 0;
+      value = 0;
+    }
+  }
+  const std::size_t groups = (count - used) / GROUP_CHARS;
+  if (kernel.any_overflow(digits + used, groups)) {
+    return false;
+  }
+  const b90_text_position start = c.next;
+  advance(c.next, size, summary);
+  const std::size_t rest = count - used - groups * GROUP_CHARS;
+  if (held == 0 && rest > 0) {
+    // A group starts in this block and is not finished in it.
+    const std::size_t first = used + groups * GROUP_CHARS;
+    for (std::size_t i = 0; i < rest; ++i) {
+      value += (digits[first + i] - DIGIT_OFFSET) * DIGIT_WEIGHTS[i];
+    }
+    held = rest;
+    c.group_start = place_of(text, size, start_of_last_digits(text, size, rest), start, c.next);
+  }
+  c.value = value;
+  c.digits = static_cast<unsigned char>(held);
+  return true;
+}
+
+}  // namespace
+
+void check_bytes(b90_checker& c, const unsigned char* text, std::size_t size) {
+  b90_text_position& next = c.next;
+  // A skipped byte inside a group is only the first fault if the group itself does not
+  // overflow: its first digit comes earlier. It waits in `pending` until the group is whole.
+  for (std::size_t i = 0; i < size; ++i, ++next.offset) {
+    const unsigned char byte = text[i];
+    if (byte == '\n') {
+      ++next.line;
+      next.line_start = next.offset + 1;
+    }
+    if (!is_canonical(c)) {
+      continue;  // after a fault, only the place goes on
+    }
+    if (is_significant(byte)) {
+      if (c.digits == 0) {
+        c.group_start = next;
+        c.value = 0;
+      }
+      c.value += (byte - DIGIT_OFFSET) * DIGIT_WEIGHTS[c.digits];
+      if (++c.digits == GROUP_CHARS) {
+        c.digits = 0;
+        if (c.value > UINT32_MAX) {
+          c.result = fault_at(B90_GROUP_OVERFLOW, c.group_start);
+        } else if (c.has_pending) {
+          c.result = fault_at(B90_NOT_WHITESPACE, c.pending);
+        }
+      }
+    } else if (!is_whitespace(byte)) {
+      if (c.digits == 0) {
+        c.result = fault_at(B90_NOT_WHITESPACE, next);
+      } else if (!c.has_pending) {
+        c.has_pending = 1;
+        c.pending = next;
+      }
+    }
+  }
+}
+
+void check_update(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
+                  std::size_t size) {
+  unsigned char copy[CHECK_BLOCK_SIZE];
+  while (size > 0) {
+    const std::size_t block = size < CHECK_BLOCK_SIZE ? size : CHECK_BLOCK_SIZE;
+    if (!is_canonical(c)) {
+      // After a fault only the place goes on, at the kernel's speed.
+      advance(c.next, block, kernel.copy_and_scan(text, block, copy));
+    } else if (c.has_pending || !check_block(kernel, c, text, block, copy)) {
+      check_bytes(c, text, block);
+    }
+    text += block;
+    size -= block;
+  }
+}
+
+b90_check_result check_verdict(const b90_checker& c) {
+  if (!is_canonical(c)) {
+    return c.result;
+  }
+  if (c.digits == 1) {
+    return fault_at(B90_LONE_CHARACTER, c.group_start);
+  }
+  if (c.digits > 1 && !fits_final_group(c.value, c.digits)) {
+    return fault_at(B90_FINAL_GROUP_OVERFLOW, c.group_start);
+  }
+  if (c.has_pending) {
+    return fault_at(B90_NOT_WHITESPACE, c.pending);
+  }
+  return c.result;
+}
+
+}  // namespace b90

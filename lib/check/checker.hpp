@@ -1,0 +1,56 @@
+// The check: whether a text is exactly what the encoder writes, whitespace aside, and if not the
+// first place where it is not. It runs in blocks; a kernel per instruction set does the steps
+// that look at every byte, and the byte-by-byte reference takes over any block they cannot
+// prove sound.
+#pragma once
+
+#include <b90.h>
+
+#include <cstddef>
+#include <span>
+
+#include "decode/base90_decode.hpp"
+
+namespace b90 {
+
+// The bytes a block of the check holds; its digits are compacted in a copy of this size on the
+// stack.
+inline constexpr std::size_t CHECK_BLOCK_SIZE = 2048;
+
+// What a kernel finds in a block of text.
+struct text_summary {
+  bool clean;              // every byte is a digit or whitespace
+  std::size_t line_feeds;  // how many bytes are line feeds
+  std::size_t line_start;  // the index after the last line feed; 0 if there is none
+};
+
+// The steps of the check that look at every byte. Every kernel gives the scalar one's results;
+// it reads and writes only inside the ranges named here.
+struct check_kernel {
+  const char* name;
+  bool (*is_supported)();  // by this CPU
+  // Copies bytes[0, size) to copy[0, size) and summarises them.
+  text_summary (*copy_and_scan)(const unsigned char* bytes, std::size_t size, unsigned char* copy);
+  // Whether any of the `groups` groups at chars[0, 5 * groups), all digits, is above 2^32 - 1.
+  bool (*any_overflow)(const unsigned char* chars, std::size_t groups);
+  // How many of bytes[0, size) are digits.
+  std::size_t (*count_digits)(const unsigned char* bytes, std::size_t size);
+  // The decoder's kernel of the same instruction set, whose compaction the check uses.
+  const decode_kernel* decode;
+};
+
+// Every kernel in this build, whether this CPU runs it or not; the scalar reference first.
+std::span<const check_kernel* const> all_check_kernels();
+const check_kernel& scalar_check_kernel();
+// The fastest kernel this CPU supports, chosen on the first call.
+const check_kernel& best_check_kernel();
+
+// The streaming check of the next `size` bytes of text, on the caller's state.
+void check_update(const check_kernel& kernel, b90_checker& checker, const unsigned char* text,
+                  std::size_t size);
+// The reference, one byte at a time: what check_update must give for any kernel.
+void check_bytes(b90_checker& checker, const unsigned char* text, std::size_t size);
+// The verdict on the text so far, as if it ended there.
+b90_check_result check_verdict(const b90_checker& checker);
+
+}  // namespace b90

@@ -1,0 +1,81 @@
+// 16 bytes, or four groups, a step on aarch64, where NEON is always there.
+#include <arm_neon.h>
+
+#include "check/kernels/check_blocks.hpp"
+#include "check/kernels/kernels.hpp"
+#include "decode/kernels/arm/group_parts.hpp"
+#include "decode/kernels/kernels.hpp"
+#include "kernels/target.hpp"
+
+namespace b90::check_kernels {
+
+namespace {
+
+// Digits as all-ones bytes: c - 33 below 90, unsigned.
+inline uint8x16_t significant_bytes(uint8x16_t block) {
+  return vcltq_u8(vsubq_u8(block, vdupq_n_u8(DIGIT_OFFSET)), vdupq_n_u8(DIGIT_BASE));
+}
+
+// Whitespace as all-ones bytes: the entry at a byte's low four bits is the one whitespace byte
+// with those bits, so a byte is whitespace when it equals its entry.
+inline uint8x16_t whitespace_bytes(uint8x16_t block) {
+  const uint8x16_t table = {' ', 255,  255,  255, 255, 255,  255, 255,
+                            255, '\t', '\n', 255, 255, '\r', 255, 255};
+  return vceqq_u8(vqtbl1q_u8(table, vandq_u8(block, vdupq_n_u8(0x0F))), block);
+}
+
+// Bit i set where byte i of an all-ones-or-zero mask is set.
+inline std::uint64_t bit_mask(uint8x16_t mask) {
+  const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t bits = vandq_u8(mask, bit);
+  return vaddv_u8(vget_low_u8(bits)) | static_cast<std::uint64_t>(vaddv_u8(vget_high_u8(bits)))
+                                           << 8;
+}
+
+struct neon_blocks {
+  static constexpr std::size_t SIZE = 16;
+  static constexpr std::size_t GROUPS = 4;
+  static constexpr std::size_t READS = 20;
+
+  static block_scan scan(const unsigned char* bytes, unsigned char* copy) {
+    const uint8x16_t block = vld1q_u8(bytes);
+    vst1q_u8(copy, block);
+    const uint8x16_t allowed = vorrq_u8(significant_bytes(block), whitespace_bytes(block));
+    const uint8x16_t line_feeds = vceqq_u8(block, vdupq_n_u8('\n'));
+    return {vminvq_u8(allowed) == 0xFF, vmaxvq_u8(line_feeds) == 0 ? 0 : bit_mask(line_feeds)};
+  }
+
+  static std::size_t digits(const unsigned char* bytes) {
+    return vaddvq_u8(vandq_u8(significant_bytes(vld1q_u8(bytes)), vdupq_n_u8(1)));
+  }
+
+  static bool overflows(const unsigned char* chars) {
+    const decode_kernels::arm::neon_group_parts parts = decode_kernels::arm::four_groups(chars);
+    const uint32x4_t max_top = vdupq_n_u32(MAX_TOP_DIGIT);
+    const uint32x4_t over =
+        vorrq_u32(vcgtq_u32(parts.top, max_top),
+                  vandq_u32(vceqq_u32(parts.top, max_top),
+                            vcgtq_u32(parts.rest, vdupq_n_u32(MAX_REST_UNDER_MAX_TOP))));
+    return vmaxvq_u32(over) != 0;
+  }
+};
+
+B90_KERNEL_ENTRY text_summary scan(const unsigned char* bytes, std::size_t size,
+                                   unsigned char* copy) {
+  return scan_blocks<neon_blocks>(bytes, size, copy);
+}
+
+B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars, std::size_t groups) {
+  return any_overflow_blocks<neon_blocks>(chars, groups);
+}
+
+B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* bytes, std::size_t size) {
+  return count_digits_blocks<neon_blocks>(bytes, size);
+}
+
+}  // namespace
+
+const check_kernel NEON{"neon",       kernels::always, scan,
+                        any_overflow, count_digits,    &decode_kernels::NEON};
+
+}  // namespace b90::check_kernels

@@ -1,0 +1,60 @@
+// The reference: the plain loops that define what every check kernel must find.
+#include <cstdint>
+
+#include "check/kernels/kernels.hpp"
+#include "decode/kernels/kernels.hpp"
+#include "kernels/target.hpp"
+
+namespace b90::check_kernels {
+
+text_summary scan_scalar(const unsigned char* bytes, std::size_t begin, std::size_t end,
+                         unsigned char* copy, text_summary summary) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const unsigned char c = bytes[i];
+    copy[i] = c;
+    summary.clean = summary.clean && (is_significant(c) || is_whitespace(c));
+    if (c == '\n') {
+      ++summary.line_feeds;
+      summary.line_start = i + 1;
+    }
+  }
+  return summary;
+}
+
+bool any_overflow_scalar(const unsigned char* chars, std::size_t groups) {
+  for (std::size_t g = 0; g < groups; ++g) {
+    std::uint64_t value = 0;
+    for (std::size_t i = GROUP_CHARS; i-- > 0;) {
+      value = value * DIGIT_BASE + (chars[g * GROUP_CHARS + i] - DIGIT_OFFSET);
+    }
+    if (value > UINT32_MAX) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t count_digits_scalar(const unsigned char* bytes, std::size_t size) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    count += is_significant(bytes[i]);
+  }
+  return count;
+}
+
+namespace {
+
+text_summary scan(const unsigned char* bytes, std::size_t size, unsigned char* copy) {
+  return scan_scalar(bytes, 0, size, copy, {true, 0, 0});
+}
+
+}  // namespace
+
+const check_kernel SCALAR{"scalar",
+                          kernels::always,
+                          scan,
+                          any_overflow_scalar,
+                          count_digits_scalar,
+                          &decode_kernels::SCALAR};
+
+}  // namespace b90::check_kernels

@@ -1,0 +1,73 @@
+// 32 bytes, or eight groups, a step.
+#include <immintrin.h>
+
+#include "check/kernels/check_blocks.hpp"
+#include "check/kernels/kernels.hpp"
+#include "check/kernels/x86/whitespace.hpp"
+#include "decode/kernels/kernels.hpp"
+#include "decode/kernels/x86/digits.hpp"
+#include "decode/kernels/x86/group_parts.hpp"
+#include "kernels/target.hpp"
+
+namespace b90::check_kernels {
+
+namespace {
+
+using decode_kernels::x86::significant_bytes;
+
+struct avx2_blocks {
+  static constexpr std::size_t SIZE = 32;
+  static constexpr std::size_t GROUPS = 8;
+  static constexpr std::size_t READS = 40;
+
+  B90_TARGET_AVX2 static __m256i load(const unsigned char* bytes) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  }
+
+  B90_TARGET_AVX2 static block_scan scan(const unsigned char* bytes, unsigned char* copy) {
+    const __m256i block = load(bytes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy), block);
+    const __m256i allowed = _mm256_or_si256(significant_bytes(block), x86::whitespace_bytes(block));
+    const __m256i line_feeds = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
+    return {_mm256_movemask_epi8(allowed) == -1,
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(line_feeds))};
+  }
+
+  B90_TARGET_AVX2 static std::size_t digits(const unsigned char* bytes) {
+    const auto mask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(significant_bytes(load(bytes))));
+    return static_cast<std::size_t>(__builtin_popcount(mask));
+  }
+
+  B90_TARGET_AVX2 static bool overflows(const unsigned char* chars) {
+    const decode_kernels::x86::avx2_group_parts parts = decode_kernels::x86::eight_groups(chars);
+    const __m256i max_top = _mm256_set1_epi32(static_cast<int>(MAX_TOP_DIGIT));
+    const __m256i max_rest = _mm256_set1_epi32(static_cast<int>(MAX_REST_UNDER_MAX_TOP));
+    const __m256i over =
+        _mm256_or_si256(_mm256_cmpgt_epi32(parts.top, max_top),
+                        _mm256_and_si256(_mm256_cmpeq_epi32(parts.top, max_top),
+                                         _mm256_cmpgt_epi32(parts.rest, max_rest)));
+    return !_mm256_testz_si256(over, over);
+  }
+};
+
+B90_TARGET_AVX2 B90_KERNEL_ENTRY text_summary scan(const unsigned char* bytes, std::size_t size,
+                                                   unsigned char* copy) {
+  return scan_blocks<avx2_blocks>(bytes, size, copy);
+}
+
+B90_TARGET_AVX2 B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars, std::size_t groups) {
+  return any_overflow_blocks<avx2_blocks>(chars, groups);
+}
+
+B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* bytes,
+                                                          std::size_t size) {
+  return count_digits_blocks<avx2_blocks>(bytes, size);
+}
+
+}  // namespace
+
+const check_kernel AVX2{"avx2",       kernels::has_avx2, scan,
+                        any_overflow, count_digits,      &decode_kernels::AVX2};
+
+}  // namespace b90::check_kernels

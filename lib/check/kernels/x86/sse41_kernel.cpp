@@ -1,0 +1,73 @@
+// 16 bytes, or three groups, a step for CPUs without AVX2.
+#include <immintrin.h>
+
+#include "check/kernels/check_blocks.hpp"
+#include "check/kernels/kernels.hpp"
+#include "check/kernels/x86/whitespace.hpp"
+#include "decode/kernels/kernels.hpp"
+#include "decode/kernels/x86/digits.hpp"
+#include "decode/kernels/x86/group_parts.hpp"
+#include "kernels/target.hpp"
+
+namespace b90::check_kernels {
+
+namespace {
+
+using decode_kernels::x86::significant_bytes;
+
+struct sse41_blocks {
+  static constexpr std::size_t SIZE = 16;
+  static constexpr std::size_t GROUPS = 3;
+  static constexpr std::size_t READS = 16;
+
+  B90_TARGET_SSE41 static __m128i load(const unsigned char* bytes) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  }
+
+  B90_TARGET_SSE41 static block_scan scan(const unsigned char* bytes, unsigned char* copy) {
+    const __m128i block = load(bytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy), block);
+    const __m128i allowed = _mm_or_si128(significant_bytes(block), x86::whitespace_bytes(block));
+    const __m128i line_feeds = _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'));
+    return {_mm_movemask_epi8(allowed) == 0xFFFF,
+            static_cast<std::uint32_t>(_mm_movemask_epi8(line_feeds))};
+  }
+
+  B90_TARGET_SSE41 static std::size_t digits(const unsigned char* bytes) {
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(significant_bytes(load(bytes))));
+    return static_cast<std::size_t>(__builtin_popcount(mask));
+  }
+
+  B90_TARGET_SSE41 static bool overflows(const unsigned char* chars) {
+    const decode_kernels::x86::sse41_group_parts parts = decode_kernels::x86::three_groups(chars);
+    const __m128i max_top = _mm_set1_epi32(static_cast<int>(MAX_TOP_DIGIT));
+    const __m128i max_rest = _mm_set1_epi32(static_cast<int>(MAX_REST_UNDER_MAX_TOP));
+    const __m128i over = _mm_or_si128(
+        _mm_cmpgt_epi32(parts.top, max_top),
+        _mm_and_si128(_mm_cmpeq_epi32(parts.top, max_top), _mm_cmpgt_epi32(parts.rest, max_rest)));
+    // The fourth lane holds no group.
+    return (_mm_movemask_epi8(over) & 0x0FFF) != 0;
+  }
+};
+
+B90_TARGET_SSE41 B90_KERNEL_ENTRY text_summary scan(const unsigned char* bytes, std::size_t size,
+                                                    unsigned char* copy) {
+  return scan_blocks<sse41_blocks>(bytes, size, copy);
+}
+
+B90_TARGET_SSE41 B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars,
+                                                    std::size_t groups) {
+  return any_overflow_blocks<sse41_blocks>(chars, groups);
+}
+
+B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* bytes,
+                                                           std::size_t size) {
+  return count_digits_blocks<sse41_blocks>(bytes, size);
+}
+
+}  // namespace
+
+const check_kernel SSE41{"sse4.1",     kernels::has_sse41, scan,
+                         any_overflow, count_digits,       &decode_kernels::SSE41};
+
+}  // namespace b90::check_kernels
