@@ -1,7 +1,7 @@
 // The C API on any input: streaming in random pieces equals one shot, in both directions, in
-// place and for the check; one-shot calls given exactly the room they ask for succeed inside
-// buffers that end at a guard page; and whatever the check accepts re-encodes to the same
-// characters.
+// place and for the check, whose verdict is the byte-by-byte reference's; one-shot calls given
+// exactly the room they ask for succeed inside buffers that end at a guard page; and whatever the
+// check accepts re-encodes to the same characters.
 #include <b90.h>
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "check/checker.hpp"
 #include "codec_calls.hpp"
 #include "format/base90_format.hpp"
 #include "guarded_buffer.hpp"
@@ -48,17 +49,29 @@ std::string one_shot_encode(std::string_view data, std::size_t line_length) {
   return std::string(output.view());
 }
 
-b90_check_result check_in_pieces(std::string_view text, std::minstd_rand& random) {
+// The check of `text` in random pieces, with the best kernel through the C API or with the
+// byte-by-byte reference; pieces up to a few blocks, so that blocks are split anywhere.
+b90_check_result check_in_pieces(std::string_view text, std::minstd_rand& random, bool reference) {
   b90_checker checker;
   b90_checker_init(&checker);
   for (std::size_t position = 0; position < text.size();) {
-    const std::size_t piece = std::min<std::size_t>(1 + random() % 64, text.size() - position);
-    b90_checker_update(&checker, text.data() + position, piece);
+    const std::size_t largest = random() % 2 == 0 ? 64 : 3 * b90::CHECK_BLOCK_SIZE;
+    const std::size_t piece = std::min<std::size_t>(1 + random() % largest, text.size() - position);
+    const b90::testing::guarded_buffer bytes(text.substr(position, piece));
+    if (reference) {
+      b90::check_bytes(checker, bytes.data(), piece);
+    } else {
+      b90_checker_update(&checker, bytes.data(), piece);
+    }
     position += piece;
   }
   b90_check_result result;
   b90_checker_finish(&checker, &result);
   return result;
+}
+
+bool same_verdict(const b90_check_result& a, const b90_check_result& b) {
+  return a.fault == b.fault && a.offset == b.offset && a.line == b.line && a.column == b.column;
 }
 
 std::string digits_of(std::string_view text) {
@@ -89,9 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
           "decoding in place differs from one shot");
   b90_check_result whole;
   require(b90_check(input.data(), input.size(), &whole) == B90_OK, "check status");
-  const b90_check_result pieces = check_in_pieces(input, random);
-  require(whole.fault == pieces.fault && whole.offset == pieces.offset,
+  require(same_verdict(check_in_pieces(input, random, false), whole),
           "streaming check differs from one shot");
+  require(same_verdict(check_in_pieces(input, random, true), whole),
+          "the kernel's check differs from the reference");
   if (whole.fault == B90_CANONICAL) {
     require(one_shot_encode(decoded, 0) == digits_of(input), "accepted text does not re-encode");
   }

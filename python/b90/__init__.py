@@ -25,11 +25,14 @@ class Fault(NamedTuple):
     ``"lone_character"`` (a single digit at the end), ``"final_group_overflow"`` (a last group
     of k digits whose value does not fit in k - 1 bytes, at its first character) and
     ``"not_whitespace"`` (a byte that is neither a digit nor a space, tab, CR or LF).
-    ``offset`` counts bytes from the start of the text, from 0.
+    ``offset`` counts bytes from the start of the text, from 0; ``line`` and ``column`` place
+    the same byte in lines ended by a line feed, both from 1.
     """
 
     kind: str
     offset: int
+    line: int
+    column: int
 
 
 def encode(data, line_length: int = 76) -> bytes:

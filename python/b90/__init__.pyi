@@ -10,6 +10,8 @@ __version__: str
 class Fault(NamedTuple):
     kind: str
     offset: int
+    line: int
+    column: int
 
 def encode(data: _Bytes, line_length: int = ...) -> bytes: ...
 def decode(text: _Text) -> bytes: ...

@@ -121,12 +121,13 @@ static const char* fault_kind(b90_fault fault) {
   }
 }
 
-/* (kind, offset), or None when canonical. */
+/* (kind, offset, line, column), or None when canonical. */
 static PyObject* fault_tuple(const b90_check_result* result) {
   if (result->fault == B90_CANONICAL) {
     Py_RETURN_NONE;
   }
-  return Py_BuildValue("(sK)", fault_kind(result->fault), (unsigned long long)result->offset);
+  return Py_BuildValue("(sKKK)", fault_kind(result->fault), (unsigned long long)result->offset,
+                       (unsigned long long)result->line, (unsigned long long)result->column);
 }
 
 /* A streaming object's head: one lock per object, as the standard library's stream objects hold.

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "check/checker.hpp"
 #include "decode/base90_decode.hpp"
 #include "encode/base90_encode.hpp"
 
@@ -17,6 +18,9 @@ inline void PrintTo(const decode_kernel* kernel, std::ostream* out) {
   *out << kernel->name;
 }
 inline void PrintTo(const encode_kernel* kernel, std::ostream* out) {
+  *out << kernel->name;
+}
+inline void PrintTo(const check_kernel* kernel, std::ostream* out) {
   *out << kernel->name;
 }
 
@@ -37,6 +41,7 @@ class EveryKernelOf : public ::testing::TestWithParam<const Kernel*> {
 
 using EveryKernel = EveryKernelOf<decode_kernel>;
 using EveryEncodeKernel = EveryKernelOf<encode_kernel>;
+using EveryCheckKernel = EveryKernelOf<check_kernel>;
 
 // Test names carry the kernel's name.
 struct kernel_test_name {

@@ -28,9 +28,7 @@ text_summary scan_blocks(const unsigned char* bytes, std::size_t size, unsigned 
   std::size_t i = 0;
   for (; i + Blocks::SIZE <= size; i += Blocks::SIZE) {
     const block_scan block = Blocks::scan(bytes + i, copy + i);
-    if (!block.clean) {
-      return {false, 0, 0};  // the reference takes over the whole block
-    }
+    summary.clean = summary.clean && block.clean;
     if (block.line_feeds != 0) {
       summary.line_feeds += static_cast<std::size_t>(__builtin_popcountll(block.line_feeds));
       summary.line_start = i + 64 - static_cast<std::size_t>(__builtin_clzll(block.line_feeds));

@@ -2,7 +2,10 @@
 #include <b90.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "codec_calls.hpp"
 #include "random_text.hpp"
@@ -100,14 +103,32 @@ TEST(Check, PlacesTheFaultInItsLineAndColumn) {
   }
 }
 
+// The verdict on a group whose digits are `digits`, from the reference's arithmetic: a complete
+// group must fit in 32 bits, a last one of k digits in k - 1 bytes.
+b90_fault expected_group_fault(const std::string& digits) {
+  std::uint64_t value = 0;
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    value = value * DIGIT_BASE + (static_cast<unsigned char>(digits[i]) - DIGIT_OFFSET);
+  }
+  if (digits.size() == GROUP_CHARS) {
+    return value > UINT32_MAX ? B90_GROUP_OVERFLOW : B90_CANONICAL;
+  }
+  return value >> (8 * (digits.size() - 1)) != 0 ? B90_FINAL_GROUP_OVERFLOW : B90_CANONICAL;
+}
+
 TEST(Check, PassesTheEncodersTextAndFindsEverySingleChangeThatBreaksIt) {
   const std::string data = testing::random_bytes(402, 6);
   for (const std::size_t line_length : {0u, 76u, 7u}) {
     SCOPED_TRACE(line_length);
     const std::string text = testing::encode_text(data, best_encode_kernel(), line_length);
     ASSERT_EQ(check(text).fault, B90_CANONICAL);
-    std::size_t digits = 0;
-    std::size_t group_start = 0;
+    // Where each digit stands in the text.
+    std::vector<std::size_t> places;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+      if (is_significant(static_cast<unsigned char>(text[p]))) {
+        places.push_back(p);
+      }
+    }
     for (std::size_t p = 0; p < text.size(); ++p) {
       std::string changed = text;
       if (!is_significant(static_cast<unsigned char>(text[p]))) {
@@ -118,20 +139,23 @@ TEST(Check, PassesTheEncodersTextAndFindsEverySingleChangeThatBreaksIt) {
         ASSERT_EQ(result.offset, p);
         continue;
       }
-      const std::size_t digit = digits++;
-      if (digit % GROUP_CHARS == 0) {
-        group_start = p;
-      }
-      // Raising a digit breaks the text only through its group, found at the group's start.
-      for (const char raised : {'z', 'S', '#'}) {
-        changed[p] = raised;
-        const b90_check_result result = check(changed);
-        if (result.fault != B90_CANONICAL) {
-          const bool last_group = digit >= data.size() / GROUP_BYTES * GROUP_CHARS;
-          ASSERT_EQ(result.fault, last_group ? B90_FINAL_GROUP_OVERFLOW : B90_GROUP_OVERFLOW)
-              << "at " << p;
-          ASSERT_EQ(result.offset, group_start) << "at " << p;
+      const std::size_t digit = static_cast<std::size_t>(
+          std::lower_bound(places.begin(), places.end(), p) - places.begin());
+      const std::size_t first = digit / GROUP_CHARS * GROUP_CHARS;
+      const std::size_t size = std::min(GROUP_CHARS, places.size() - first);
+      // Any other digit breaks the text exactly when its group no longer fits, and then the
+      // fault is at the group's start.
+      for (const char other : {'z', 'S', '#', '!'}) {
+        changed[p] = other;
+        std::string group;
+        for (std::size_t i = first; i < first + size; ++i) {
+          group.push_back(changed[places[i]]);
         }
+        const b90_fault expected = expected_group_fault(group);
+        const b90_check_result result = check(changed);
+        ASSERT_EQ(result.fault, expected) << "at " << p << " to " << other;
+        ASSERT_EQ(result.offset, expected == B90_CANONICAL ? 0 : places[first])
+            << "at " << p << " to " << other;
       }
       // A digit turned into a stray byte: a fault at it, or one that starts before it.
       changed[p] = '|';

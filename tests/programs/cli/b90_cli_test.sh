@@ -54,6 +54,15 @@ printf 'Iu-V#\n\n ~\n' >stray.txt
 printf 'Iu-V#\n' >first.txt
 printf '\nzz' >second.txt
 printf 'Hi!\n' >before_fault.bin
+printf 'Iu-' >canonical_head
+printf 'V#VD$\n' >canonical_tail
+printf 'Hi!\nok' >straddling.bin
+printf 'Iu-V#\nzz' >overflow_head
+printf 'zzz\n' >overflow_tail
+# An overflowing group across the first read of 256 KiB.
+b90 -w 0 large.bin >large0
+{ head -c 262140 large0; printf zzzzz; tail -c +262141 large0; } >at_read_boundary
+head -c $((262140 / 5 * 4)) large.bin >before_read_boundary.bin
 : >empty
 mkdir directory
 
@@ -117,6 +126,36 @@ expect "check, a stray byte" 1 /dev/null \
 expect "check, the fault in the second file" 1 /dev/null \
   "b90: second.txt:2:1: final group above its byte count (offset 1)"$'\n' -- \
   b90 -c first.txt second.txt
+overflow_fault="b90: overflow.txt:2:3: group above 2^32 - 1 (offset 8)"$'\n'
+expect "check, the fault in the first of several files" 1 /dev/null "$overflow_fault" -- \
+  b90 -c overflow.txt first.txt first.txt
+expect "check, the fault in the middle one" 1 /dev/null "$overflow_fault" -- \
+  b90 -c first.txt overflow.txt first.txt
+expect "check, the fault in the last one" 1 /dev/null "$overflow_fault" -- \
+  b90 -c first.txt first.txt overflow.txt
+expect "check, the fault before a missing file" 1 /dev/null "$overflow_fault" -- \
+  b90 -c overflow.txt missing
+expect "check, a canonical group across two files" 0 /dev/null "" -- \
+  b90 -c canonical_head canonical_tail
+expect "strict, a canonical group across two files" 0 straddling.bin "" -- \
+  b90 --strict canonical_head canonical_tail
+expect "check, an overflowing group across two files" 1 /dev/null \
+  "b90: overflow_head:2:1: group above 2^32 - 1 (offset 6)"$'\n' -- \
+  b90 -c overflow_head overflow_tail
+expect "strict, an overflowing group across two files" 1 before_fault.bin \
+  "b90: overflow_head:2:1: group above 2^32 - 1 (offset 6)"$'\n' -- \
+  b90 --strict overflow_head overflow_tail first.txt
+final_fault="b90: final.txt:1:6: final group above its byte count (offset 5)"$'\n'
+expect "check, the last group's fault found after a missing file" 1 /dev/null \
+  "b90: missing: No such file or directory"$'\n'"$final_fault" -- b90 -c final.txt missing
+expect "check, the last group's fault found after standard input" 1 /dev/null "$final_fault" \
+  -- from_stdin empty -c final.txt -
+expect "check, a fault across a read boundary" 1 /dev/null \
+  "b90: at_read_boundary:1:262141: group above 2^32 - 1 (offset 262140)"$'\n' -- \
+  b90 -c at_read_boundary
+expect "strict, a fault across a read boundary" 1 before_read_boundary.bin \
+  "b90: at_read_boundary:1:262141: group above 2^32 - 1 (offset 262140)"$'\n' -- \
+  b90 --strict at_read_boundary
 expect "strict decoding stops at the fault" 1 before_fault.bin \
   "b90: overflow.txt:2:3: group above 2^32 - 1 (offset 8)"$'\n' -- \
   b90 --strict overflow.txt
@@ -132,6 +171,10 @@ expect "forgiving decoding of the same text" 0 before_fault.bin "" -- b90 -d str
 
 if [ "$platform" = linux ]; then
   expect "a directory" 1 /dev/null "b90: directory: Is a directory"$'\n' -- b90 directory
+  expect "check, the fault before a directory" 1 /dev/null "$overflow_fault" -- \
+    b90 -c overflow.txt directory
+  expect "check, the last group's fault found after a directory" 1 /dev/null \
+    "b90: directory: Is a directory"$'\n'"$final_fault" -- b90 -c final.txt directory
   expect "a full disk" 1 /dev/null "b90: write error: No space left on device"$'\n' -- \
     to_full sample.bin
   expect "standard output closed" 1 /dev/null "b90: write error: Bad file descriptor"$'\n' \

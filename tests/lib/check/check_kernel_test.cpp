@@ -1,0 +1,143 @@
+// Every check kernel against the scalar reference, in buffers that end at a guard page: its
+// steps at every length and alignment, and the whole check with a fault at every place in and
+// around a block.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check/checker.hpp"
+#include "codec_calls.hpp"
+#include "every_kernel.hpp"
+#include "guarded_buffer.hpp"
+#include "random_text.hpp"
+#include "reference_encoder.hpp"
+
+namespace b90 {
+namespace {
+
+using CheckKernel = testing::EveryCheckKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(CheckKernel, all_check_kernels);
+
+// Digits, whitespace and now and then a stray byte, as damaged text holds them.
+std::string mixed_text(std::size_t size, std::uint32_t seed, bool stray) {
+  std::string text = testing::random_text(size, 0, seed);
+  const std::string whitespace = " \t\r\n";
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint32_t draw = (seed + 7919 * static_cast<std::uint32_t>(i)) % 97;
+    if (draw < 6) {
+      text[i] = whitespace[draw % 4];
+    } else if (stray && draw == 6) {
+      text[i] = static_cast<char>(0x80 + draw);
+    }
+  }
+  return text;
+}
+
+TEST_P(CheckKernel, ScansLikeScalarAtEveryLengthAndAlignment) {
+  for (std::size_t size = 0; size <= 130; ++size) {
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+      for (const bool stray : {false, true}) {
+        const std::string text =
+            mixed_text(size, static_cast<std::uint32_t>(size * 4 + offset), stray);
+        SCOPED_TRACE(::testing::Message() << "size " << size << ", offset " << offset);
+        testing::guarded_buffer in(std::string(offset, '\0') + text);
+        testing::guarded_buffer copy(size);
+        std::string expected_copy(size, '\0');
+        const text_summary expected = scalar_check_kernel().copy_and_scan(
+            in.data() + offset, size, reinterpret_cast<unsigned char*>(expected_copy.data()));
+        const text_summary got = kernel().copy_and_scan(in.data() + offset, size, copy.data());
+        ASSERT_EQ(got.clean, expected.clean);
+        ASSERT_EQ(copy.view(), text);
+        ASSERT_EQ(got.line_feeds, expected.line_feeds);
+        ASSERT_EQ(got.line_start, expected.line_start);
+        ASSERT_EQ(kernel().count_digits(in.data() + offset, size),
+                  scalar_check_kernel().count_digits(in.data() + offset, size));
+      }
+    }
+  }
+}
+
+TEST_P(CheckKernel, FindsAnOverflowingGroupAtEveryPlace) {
+  // Groups at the edge: 2^32 - 1 fits; 2^32, a top digit of 66 and the largest do not.
+  const struct {
+    const char* group;
+    bool overflows;
+  } edges[] = {{"loUJb", false}, {"moUJb", true}, {"!!!!d", true}, {"zzzzz", true}};
+  const std::string canonical = testing::reference_encode(testing::random_bytes(4 * 40, 9));
+  for (std::size_t groups = 1; groups <= 40; ++groups) {
+    for (std::size_t at = 0; at < groups; ++at) {
+      for (const auto& edge : edges) {
+        std::string chars = canonical.substr(0, groups * GROUP_CHARS);
+        chars.replace(at * GROUP_CHARS, GROUP_CHARS, edge.group);
+        testing::guarded_buffer in(chars);
+        ASSERT_EQ(kernel().any_overflow(in.data(), groups), edge.overflows)
+            << edge.group << " as group " << at << " of " << groups;
+      }
+    }
+  }
+}
+
+// The verdict and the place the checker stands at, with `kernel` or with the reference.
+struct outcome {
+  b90_check_result verdict;
+  std::uint64_t offset;
+  std::uint64_t line;
+
+  bool operator==(const outcome& other) const {
+    return verdict.fault == other.verdict.fault && verdict.offset == other.verdict.offset &&
+           verdict.line == other.verdict.line && verdict.column == other.verdict.column &&
+           offset == other.offset && line == other.line;
+  }
+};
+
+outcome checked(const check_kernel* kernel, const std::string& text, std::size_t piece) {
+  b90_checker checker;
+  b90_checker_init(&checker);
+  for (std::size_t i = 0; i < text.size(); i += piece) {
+    const std::size_t size = std::min(piece, text.size() - i);
+    testing::guarded_buffer in(text.substr(i, size));
+    if (kernel == nullptr) {
+      check_bytes(checker, in.data(), size);
+    } else {
+      check_update(*kernel, checker, in.data(), size);
+    }
+  }
+  outcome result{check_verdict(checker), 0, 0};
+  b90_checker_position(&checker, &result.offset, &result.line);
+  return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const outcome& o) {
+  return out << "fault " << o.verdict.fault << " at " << o.verdict.offset << " (" << o.verdict.line
+             << ":" << o.verdict.column << "), next " << o.offset << " on line " << o.line;
+}
+
+TEST_P(CheckKernel, ChecksLikeTheReferenceWithAFaultAtEveryPlaceAroundABlock) {
+  // Three blocks of the encoder's text; every fault lands once on each place from just before
+  // the first block's end to just after it, and the text is given whole and in pieces that
+  // split blocks.
+  const std::string text =
+      testing::encode_text(testing::random_bytes(3 * CHECK_BLOCK_SIZE * 4 / 5, 10));
+  const std::string faults[] = {"~", "zzzzz", "zz~", "\n\n\n", "!"};
+  for (std::size_t at = CHECK_BLOCK_SIZE - 90; at < CHECK_BLOCK_SIZE + 10; ++at) {
+    for (const std::string& fault : faults) {
+      std::string damaged = text;
+      damaged.insert(at, fault);
+      for (const std::size_t piece : {damaged.size(), std::size_t{1000}, std::size_t{4097}}) {
+        const outcome expected = checked(nullptr, damaged, damaged.size());
+        ASSERT_EQ(checked(&kernel(), damaged, piece), expected)
+            << "'" << fault << "' at " << at << ", pieces of " << piece;
+      }
+    }
+  }
+  // And the undamaged text, cut short at every place of a block: the final group decides.
+  for (std::size_t end = CHECK_BLOCK_SIZE - 40; end < CHECK_BLOCK_SIZE + 40; ++end) {
+    const std::string cut = text.substr(0, end);
+    ASSERT_EQ(checked(&kernel(), cut, cut.size()), checked(nullptr, cut, cut.size())) << end;
+  }
+}
+
+}  // namespace
+}  // namespace b90
