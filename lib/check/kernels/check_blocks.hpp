@@ -2,20 +2,36 @@
 // `Blocks`:
 //   Blocks::SIZE                    bytes a block
 //   Blocks::scan(block, copy)       copies the block to `copy` and returns a block_scan of it
-//   Blocks::digits(block)           how many bytes of the block are digits
+//   Blocks::digits(bytes, blocks)   how many bytes of the `blocks` blocks (up to 255) at `bytes`
+//                                   are digits
 //   Blocks::GROUPS, Blocks::READS   groups a step, and the characters a step reads (READS >=
 //                                   5 * GROUPS)
 //   Blocks::overflows(chars)        whether a group of the step at `chars` is above 2^32 - 1
+//   Blocks::may_overflow(chars)     whether a group of the 5 * SIZE characters at `chars`, that
+//                                   is SIZE groups, has a top digit of 65 or more: only such a
+//                                   group can be above 2^32 - 1
 // Only pointers and integers cross it, no vectors: a kernel calls it from its entry, which is
 // compiled for the kernel's instruction set and takes the trait's steps into itself.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "check/kernels/kernels.hpp"
 
 namespace b90::check_kernels {
+
+// Byte i: above every character where i % 5 != 4, and where i % 5 == 4, the place of a top
+// digit, the largest character that needs no closer look: digit 64. A run of groups whose every
+// character is at most its screen byte has none above 2^32 - 1. 32 groups of characters.
+inline constexpr auto TOP_DIGIT_SCREEN = [] {
+  std::array<unsigned char, 32 * GROUP_CHARS> screen{};
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    screen[i] = i % GROUP_CHARS == GROUP_CHARS - 1 ? DIGIT_OFFSET + MAX_TOP_DIGIT - 1 : 127;
+  }
+  return screen;
+}();
 
 struct block_scan {
   bool clean;                // every byte is a digit or whitespace
@@ -29,17 +45,37 @@ text_summary scan_blocks(const unsigned char* bytes, std::size_t size, unsigned 
   for (; i + Blocks::SIZE <= size; i += Blocks::SIZE) {
     const block_scan block = Blocks::scan(bytes + i, copy + i);
     summary.clean = summary.clean && block.clean;
-    if (block.line_feeds != 0) {
-      summary.line_feeds += static_cast<std::size_t>(__builtin_popcountll(block.line_feeds));
-      summary.line_start = i + 64 - static_cast<std::size_t>(__builtin_clzll(block.line_feeds));
-    }
+    // No branch: in text in lines a block has a line feed about every other time.
+    summary.line_feeds += static_cast<std::size_t>(__builtin_popcountll(block.line_feeds));
+    const std::size_t last =
+        i + 64 - static_cast<std::size_t>(__builtin_clzll(block.line_feeds | 1));
+    summary.line_start = block.line_feeds != 0 ? last : summary.line_start;
   }
   return scan_scalar(bytes, i, size, copy, summary);
 }
 
 template <class Blocks>
 bool any_overflow_blocks(const unsigned char* chars, std::size_t groups) {
+  // Groups go through in runs of SIZE that are screened by their top digits first: in the
+  // encoder's text fewer than 1 in 100 groups has a top digit of 65, the largest it writes.
   std::size_t g = 0;
+  for (; g + Blocks::SIZE <= groups; g += Blocks::SIZE) {
+    if (!Blocks::may_overflow(chars + g * GROUP_CHARS)) {
+      continue;
+    }
+    // Every step of the run but one that would read past it.
+    std::size_t step = g;
+    for (; step * GROUP_CHARS + Blocks::READS <= groups * GROUP_CHARS &&
+           step + Blocks::GROUPS <= g + Blocks::SIZE;
+         step += Blocks::GROUPS) {
+      if (Blocks::overflows(chars + step * GROUP_CHARS)) {
+        return true;
+      }
+    }
+    if (any_overflow_scalar(chars + step * GROUP_CHARS, g + Blocks::SIZE - step)) {
+      return true;
+    }
+  }
   for (; g * GROUP_CHARS + Blocks::READS <= groups * GROUP_CHARS; g += Blocks::GROUPS) {
     if (Blocks::overflows(chars + g * GROUP_CHARS)) {
       return true;
@@ -50,11 +86,14 @@ bool any_overflow_blocks(const unsigned char* chars, std::size_t groups) {
 
 template <class Blocks>
 std::size_t count_digits_blocks(const unsigned char* bytes, std::size_t size) {
+  // Byte counters take up to 255 blocks before they are added up.
+  constexpr std::size_t RUN = 255 * Blocks::SIZE;
   std::size_t count = 0;
   std::size_t i = 0;
-  for (; i + Blocks::SIZE <= size; i += Blocks::SIZE) {
-    count += Blocks::digits(bytes + i);
+  for (; i + Blocks::SIZE <= size; i += RUN) {
+    count += Blocks::digits(bytes + i, (size - i < RUN ? size - i : RUN) / Blocks::SIZE);
   }
+  i = size / Blocks::SIZE * Blocks::SIZE;
   return count + count_digits_scalar(bytes + i, size - i);
 }
 

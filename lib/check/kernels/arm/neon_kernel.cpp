@@ -45,8 +45,21 @@ struct neon_blocks {
     return {vminvq_u8(allowed) == 0xFF, vmaxvq_u8(line_feeds) == 0 ? 0 : bit_mask(line_feeds)};
   }
 
-  static std::size_t digits(const unsigned char* bytes) {
-    return vaddvq_u8(vandq_u8(significant_bytes(vld1q_u8(bytes)), vdupq_n_u8(1)));
+  static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {
+    // Each byte counter goes up by one for every digit it sees.
+    uint8x16_t counters = vdupq_n_u8(0);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      counters = vsubq_u8(counters, significant_bytes(vld1q_u8(bytes + b * SIZE)));
+    }
+    return vaddlvq_u8(counters);
+  }
+
+  static bool may_overflow(const unsigned char* chars) {
+    uint8x16_t above = vdupq_n_u8(0);
+    for (std::size_t i = 0; i < GROUP_CHARS * SIZE; i += SIZE) {
+      above = vorrq_u8(above, vcgtq_u8(vld1q_u8(chars + i), vld1q_u8(&TOP_DIGIT_SCREEN[i])));
+    }
+    return vmaxvq_u8(above) != 0;
   }
 
   static bool overflows(const unsigned char* chars) {

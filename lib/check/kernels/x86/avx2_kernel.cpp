@@ -33,10 +33,26 @@ struct avx2_blocks {
             static_cast<std::uint32_t>(_mm256_movemask_epi8(line_feeds))};
   }
 
-  B90_TARGET_AVX2 static std::size_t digits(const unsigned char* bytes) {
-    const auto mask =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(significant_bytes(load(bytes))));
-    return static_cast<std::size_t>(__builtin_popcount(mask));
+  B90_TARGET_AVX2 static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {
+    // Each byte counter goes down by one for every digit it sees.
+    __m256i counters = _mm256_setzero_si256();
+    for (std::size_t b = 0; b < blocks; ++b) {
+      counters = _mm256_add_epi8(counters, significant_bytes(load(bytes + b * SIZE)));
+    }
+    const __m256i sums =
+        _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), counters), _mm256_setzero_si256());
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(halves) + _mm_extract_epi64(halves, 1));
+  }
+
+  B90_TARGET_AVX2 static bool may_overflow(const unsigned char* chars) {
+    __m256i above = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < GROUP_CHARS * SIZE; i += SIZE) {
+      above =
+          _mm256_or_si256(above, _mm256_cmpgt_epi8(load(chars + i), load(&TOP_DIGIT_SCREEN[i])));
+    }
+    return !_mm256_testz_si256(above, above);
   }
 
   B90_TARGET_AVX2 static bool overflows(const unsigned char* chars) {

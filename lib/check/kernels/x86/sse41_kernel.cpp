@@ -33,9 +33,23 @@ struct sse41_blocks {
             static_cast<std::uint32_t>(_mm_movemask_epi8(line_feeds))};
   }
 
-  B90_TARGET_SSE41 static std::size_t digits(const unsigned char* bytes) {
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(significant_bytes(load(bytes))));
-    return static_cast<std::size_t>(__builtin_popcount(mask));
+  B90_TARGET_SSE41 static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {
+    // Each byte counter goes down by one for every digit it sees.
+    __m128i counters = _mm_setzero_si128();
+    for (std::size_t b = 0; b < blocks; ++b) {
+      counters = _mm_add_epi8(counters, significant_bytes(load(bytes + b * SIZE)));
+    }
+    const __m128i sums =
+        _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), counters), _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(sums) + _mm_extract_epi64(sums, 1));
+  }
+
+  B90_TARGET_SSE41 static bool may_overflow(const unsigned char* chars) {
+    __m128i above = _mm_setzero_si128();
+    for (std::size_t i = 0; i < GROUP_CHARS * SIZE; i += SIZE) {
+      above = _mm_or_si128(above, _mm_cmpgt_epi8(load(chars + i), load(&TOP_DIGIT_SCREEN[i])));
+    }
+    return !_mm_testz_si128(above, above);
   }
 
   B90_TARGET_SSE41 static bool overflows(const unsigned char* chars) {
