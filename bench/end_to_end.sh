@@ -8,9 +8,7 @@ runs=${1:-7}
 cd "$(dirname "$0")/.."
 
 cmake --workflow --preset bench >/dev/null
-cmake --workflow --preset scalar >/dev/null
 fast=build/bench
-scalar=build/scalar
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/b90-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -19,14 +17,14 @@ data_size=404000000  # encodes to 511.6 MB of text in lines of 76
 "$fast/b90encode" "$work/data.bin" >"$work/text.b90"
 base64 "$work/data.bin" >"$work/text.b64"
 "$fast/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
-"$scalar/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
+B90_KERNEL=scalar "$fast/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
 
-names=("b90decode" "b90decode, scalar build" "stdio_copy (fread 10000, fwrite 8000)"
+names=("b90decode" "b90decode, B90_KERNEL=scalar" "stdio_copy (fread 10000, fwrite 8000)"
   "dd bs=128K" "cat" "base64 -d" "b90encode" "cat | b90decode | cat" "cat | cat | cat"
-  "cat | b90encode | cat" "b90 -d" "b90")
+  "cat | b90encode | cat" "b90 -d" "b90" "b90 -c" "b90 --strict")
 commands=(
   "$fast/b90decode $work/text.b90"
-  "$scalar/b90decode $work/text.b90"
+  "B90_KERNEL=scalar $fast/b90decode $work/text.b90"
   "$fast/bench/stdio_copy $work/text.b90"
   "dd if=$work/text.b90 bs=128K status=none"
   "cat $work/text.b90"
@@ -37,6 +35,8 @@ commands=(
   "cat $work/data.bin | $fast/b90encode | cat"
   "$fast/b90 -d $work/text.b90"
   "$fast/b90 $work/data.bin"
+  "$fast/b90 -c $work/text.b90"
+  "$fast/b90 --strict $work/text.b90"
 )
 
 seconds() {  # COMMAND OUTPUT: runs COMMAND with stdout to OUTPUT and prints the seconds taken
@@ -84,6 +84,8 @@ echo "b90encode vs b90decode, to /dev/null:        $(ratio "${times[6,null]}" "$
 echo "b90encode vs b90decode, into a file:         $(ratio "${times[6,file]}" "${times[0,file]}")"
 echo "b90 -d vs b90decode, to /dev/null:          $(ratio "${times[10,null]}" "${times[0,null]}")"
 echo "b90 vs b90encode, to /dev/null:             $(ratio "${times[11,null]}" "${times[6,null]}")"
+echo "b90 -c vs b90 -d, to /dev/null:             $(ratio "${times[12,null]}" "${times[10,null]}")"
+echo "b90 --strict vs b90 -d, to /dev/null:       $(ratio "${times[13,null]}" "${times[10,null]}")"
 
 # Start-up and the first read dominate small inputs.
 head -c 100 "$work/text.b90" >"$work/tiny.b90"

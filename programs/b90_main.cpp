@@ -236,6 +236,11 @@ void report_fault(const b90_check_result& fault, const b90::input_start* starts,
 
 int main(int argc, char** argv) {
   b90::set_binary_mode(STANDARD_OUTPUT);
+  if (b90_kernel() == nullptr) {
+    b90::print_error("b90: B90_KERNEL names no kernel this machine runs: '%s'\n",
+                     std::getenv("B90_KERNEL"));
+    return USAGE_ERROR;
+  }
   settings chosen;
   if (const int status = parse_options(argc, argv, chosen); status >= 0) {
     return status;

@@ -1,6 +1,9 @@
 #include "filter_driver.hpp"
 
+#include <b90.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "fd_io.hpp"
@@ -38,6 +41,10 @@ bool write_text(const char* text) {
 int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter filter,
                input_kind input_kind) {
   set_binary_mode(STANDARD_OUTPUT);
+  if (b90_kernel() == nullptr) {
+    print_error("B90_KERNEL names no kernel this machine runs: '%s'\n", std::getenv("B90_KERNEL"));
+    return 1;
+  }
 
   if (argc > 2) {
     const bool written = write_text(argv[0]) && write_text(usage_arguments) && write_text("\n");

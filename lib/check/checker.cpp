@@ -65,15 +65,15 @@ std::size_t start_of_last_digits(const unsigned char* bytes, std::size_t size, s
   return i;
 }
 
-// Checks one block with the kernel, its digits compacted in `digits`; false when it cannot prove
+// Checks one block with the kernel, its digits gathered in `digits`; false when it cannot prove
 // the block sound, and then the state is as it was.
 bool check_block(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
                  std::size_t size, unsigned char* digits) {
-  const text_summary summary = kernel.copy_and_scan(text, size, digits);
+  const text_summary summary = kernel.scan(text, size, digits);
   if (!summary.clean) {
     return false;
   }
-  const std::size_t count = kernel.decode->compact(digits, 0, size);
+  const std::size_t count = summary.digits;
   // The group carried in from before is completed first.
   std::uint64_t value = c.value;
   std::size_t held = c.digits;
@@ -153,13 +153,13 @@ void check_bytes(b90_checker& c, const unsigned char* text, std::size_t size) {
 
 void check_update(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
                   std::size_t size) {
-  unsigned char copy[CHECK_BLOCK_SIZE];
+  unsigned char digits[CHECK_BLOCK_SIZE];
   while (size > 0) {
     const std::size_t block = size < CHECK_BLOCK_SIZE ? size : CHECK_BLOCK_SIZE;
     if (!is_canonical(c)) {
       // After a fault only the place goes on, at the kernel's speed.
-      advance(c.next, block, kernel.copy_and_scan(text, block, copy));
-    } else if (c.has_pending || !check_block(kernel, c, text, block, copy)) {
+      advance(c.next, block, kernel.scan(text, block, digits));
+    } else if (c.has_pending || !check_block(kernel, c, text, block, digits)) {
       check_bytes(c, text, block);
     }
     text += block;

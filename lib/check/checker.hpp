@@ -13,13 +13,14 @@
 
 namespace b90 {
 
-// The bytes a block of the check holds; its digits are compacted in a copy of this size on the
+// The bytes a block of the check holds; its digits are gathered in a buffer of this size on the
 // stack.
 inline constexpr std::size_t CHECK_BLOCK_SIZE = 2048;
 
 // What a kernel finds in a block of text.
 struct text_summary {
   bool clean;              // every byte is a digit or whitespace
+  std::size_t digits;      // how many bytes are digits
   std::size_t line_feeds;  // how many bytes are line feeds
   std::size_t line_start;  // the index after the last line feed; 0 if there is none
 };
@@ -29,13 +30,14 @@ struct text_summary {
 struct check_kernel {
   const char* name;
   bool (*is_supported)();  // by this CPU
-  // Copies bytes[0, size) to copy[0, size) and summarises them.
-  text_summary (*copy_and_scan)(const unsigned char* bytes, std::size_t size, unsigned char* copy);
+  // Copies the digits of bytes[0, size) to digits[0, ...), in order, and summarises the bytes.
+  // Writes only inside digits[0, size).
+  text_summary (*scan)(const unsigned char* bytes, std::size_t size, unsigned char* digits);
   // Whether any of the `groups` groups at chars[0, 5 * groups), all digits, is above 2^32 - 1.
   bool (*any_overflow)(const unsigned char* chars, std::size_t groups);
   // How many of bytes[0, size) are digits.
   std::size_t (*count_digits)(const unsigned char* bytes, std::size_t size);
-  // The decoder's kernel of the same instruction set, whose compaction the check uses.
+  // The decoder's kernel of the same instruction set.
   const decode_kernel* decode;
 };
 

@@ -2,6 +2,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #include <b90.h>
+#include <stdlib.h>
 
 /* Calls on more than this many bytes let other threads run meanwhile. */
 #define RELEASE_GIL_ABOVE (64 * 1024)
@@ -514,6 +515,12 @@ PyMODINIT_FUNC PyInit__b90(void) {
   PyObject* module;
   if (PyType_Ready(&encoder_type) < 0 || PyType_Ready(&decoder_type) < 0 ||
       PyType_Ready(&checker_type) < 0) {
+    return NULL;
+  }
+  if (b90_kernel() == NULL) {
+    /* No call may run on another kernel than the one asked for. */
+    PyErr_Format(PyExc_ImportError, "B90_KERNEL names no kernel this machine runs: '%s'",
+                 getenv("B90_KERNEL"));
     return NULL;
   }
   module = PyModule_Create(&module_definition);

@@ -5,6 +5,7 @@ import mmap
 import os
 import random
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -132,3 +133,19 @@ def test_errors():
 def test_version_and_help():
     for function in (b90.encode, b90.decode, b90.check, b90.Encoder, b90.Decoder, b90.Checker):
         assert function.__doc__
+
+
+@pytest.mark.parametrize("kernel, refused", [("scalar", False), ("no-such-kernel", True)])
+def test_a_forced_kernel_is_run_or_refused(kernel, refused):
+    run = subprocess.run(
+        [sys.executable, "-c", "import b90; print(b90.decode('Iu-V#VD$').hex())"],
+        env={**os.environ, "B90_KERNEL": kernel},
+        capture_output=True,
+        text=True,
+    )
+    if refused:
+        assert run.returncode != 0
+        assert "ImportError: B90_KERNEL names no kernel this machine runs: 'no-such-kernel'" in run.stderr
+    else:
+        assert run.returncode == 0, run.stderr
+        assert run.stdout == "4869210a6f6b\n"

@@ -1,7 +1,8 @@
 // The loops of every vector check kernel, written once over a small per-instruction-set trait
 // `Blocks`:
 //   Blocks::SIZE                    bytes a block
-//   Blocks::scan(block, copy)       copies the block to `copy` and returns a block_scan of it
+//   Blocks::scan(block, digits)     stores the block's digits at `digits`, writing up to SIZE
+//                                   bytes there, and returns a block_scan of it
 //   Blocks::digits(bytes, blocks)   how many bytes of the `blocks` blocks (up to 255) at `bytes`
 //                                   are digits
 //   Blocks::GROUPS, Blocks::READS   groups a step, and the characters a step reads (READS >=
@@ -35,23 +36,26 @@ inline constexpr auto TOP_DIGIT_SCREEN = [] {
 
 struct block_scan {
   bool clean;                // every byte is a digit or whitespace
+  std::size_t digits;        // how many bytes are digits
   std::uint64_t line_feeds;  // bit i set: byte i is a line feed
 };
 
 template <class Blocks>
-text_summary scan_blocks(const unsigned char* bytes, std::size_t size, unsigned char* copy) {
-  text_summary summary{true, 0, 0};
+text_summary scan_blocks(const unsigned char* bytes, std::size_t size, unsigned char* digits) {
+  text_summary summary{true, 0, 0, 0};
   std::size_t i = 0;
+  // The digits never run ahead of the bytes, so a block's store stays inside digits[0, size).
   for (; i + Blocks::SIZE <= size; i += Blocks::SIZE) {
-    const block_scan block = Blocks::scan(bytes + i, copy + i);
+    const block_scan block = Blocks::scan(bytes + i, digits + summary.digits);
     summary.clean = summary.clean && block.clean;
+    summary.digits += block.digits;
     // No branch: in text in lines a block has a line feed about every other time.
     summary.line_feeds += static_cast<std::size_t>(__builtin_popcountll(block.line_feeds));
     const std::size_t last =
         i + 64 - static_cast<std::size_t>(__builtin_clzll(block.line_feeds | 1));
     summary.line_start = block.line_feeds != 0 ? last : summary.line_start;
   }
-  return scan_scalar(bytes, i, size, copy, summary);
+  return scan_scalar(bytes, i, size, digits, summary);
 }
 
 template <class Blocks>

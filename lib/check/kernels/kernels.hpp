@@ -7,9 +7,10 @@
 
 namespace b90::check_kernels {
 
-// Copies and summarises bytes[begin, end), adding to what `summary` says of bytes[0, begin).
+// Gathers the digits and summarises bytes[begin, end), adding to what `summary` says of
+// bytes[0, begin), whose digits are already in `digits`.
 text_summary scan_scalar(const unsigned char* bytes, std::size_t begin, std::size_t end,
-                         unsigned char* copy, text_summary summary);
+                         unsigned char* digits, text_summary summary);
 bool any_overflow_scalar(const unsigned char* chars, std::size_t groups);
 std::size_t count_digits_scalar(const unsigned char* bytes, std::size_t size);
 

@@ -8,10 +8,12 @@
 namespace b90::check_kernels {
 
 text_summary scan_scalar(const unsigned char* bytes, std::size_t begin, std::size_t end,
-                         unsigned char* copy, text_summary summary) {
+                         unsigned char* digits, text_summary summary) {
   for (std::size_t i = begin; i < end; ++i) {
     const unsigned char c = bytes[i];
-    copy[i] = c;
+    if (is_significant(c)) {
+      digits[summary.digits++] = c;
+    }
     summary.clean = summary.clean && (is_significant(c) || is_whitespace(c));
     if (c == '\n') {
       ++summary.line_feeds;
@@ -44,8 +46,8 @@ std::size_t count_digits_scalar(const unsigned char* bytes, std::size_t size) {
 
 namespace {
 
-text_summary scan(const unsigned char* bytes, std::size_t size, unsigned char* copy) {
-  return scan_scalar(bytes, 0, size, copy, {true, 0, 0});
+text_summary scan(const unsigned char* bytes, std::size_t size, unsigned char* digits) {
+  return scan_scalar(bytes, 0, size, digits, {true, 0, 0, 0});
 }
 
 }  // namespace

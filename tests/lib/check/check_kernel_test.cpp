@@ -43,13 +43,14 @@ TEST_P(CheckKernel, ScansLikeScalarAtEveryLengthAndAlignment) {
             mixed_text(size, static_cast<std::uint32_t>(size * 4 + offset), stray);
         SCOPED_TRACE(::testing::Message() << "size " << size << ", offset " << offset);
         testing::guarded_buffer in(std::string(offset, '\0') + text);
-        testing::guarded_buffer copy(size);
-        std::string expected_copy(size, '\0');
-        const text_summary expected = scalar_check_kernel().copy_and_scan(
-            in.data() + offset, size, reinterpret_cast<unsigned char*>(expected_copy.data()));
-        const text_summary got = kernel().copy_and_scan(in.data() + offset, size, copy.data());
+        testing::guarded_buffer digits(size);
+        std::string expected_digits(size, '\0');
+        const text_summary expected = scalar_check_kernel().scan(
+            in.data() + offset, size, reinterpret_cast<unsigned char*>(expected_digits.data()));
+        const text_summary got = kernel().scan(in.data() + offset, size, digits.data());
         ASSERT_EQ(got.clean, expected.clean);
-        ASSERT_EQ(copy.view(), text);
+        ASSERT_EQ(got.digits, expected.digits);
+        ASSERT_EQ(digits.view().substr(0, got.digits), expected_digits.substr(0, got.digits));
         ASSERT_EQ(got.line_feeds, expected.line_feeds);
         ASSERT_EQ(got.line_start, expected.line_start);
         ASSERT_EQ(kernel().count_digits(in.data() + offset, size),

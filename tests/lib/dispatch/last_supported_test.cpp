@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
+#include "check/checker.hpp"
 #include "decode/base90_decode.hpp"
 #include "dispatch/last_supported.hpp"
 #include "encode/base90_encode.hpp"
@@ -46,6 +48,26 @@ TEST(KernelChoice, TheLastSupportedKernelOfTheList) {
   }
 }
 
+TEST(KernelChoice, TheKernelNamedWhereTheCpuRunsIt) {
+  const std::vector<const fake_kernel*> kernels = {&REFERENCE, &OLDER, &MISSING, &NEWER};
+  const struct {
+    const char* requested;
+    const fake_kernel* named;  // what b90_kernel reports: null for a name it refuses
+    const fake_kernel* chosen;
+  } cases[] = {
+      {"reference", &REFERENCE, &REFERENCE},
+      {"older", &OLDER, &OLDER},
+      {"missing", nullptr, &NEWER},  // not run by this CPU
+      {"unknown", nullptr, &NEWER},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.requested);
+    EXPECT_EQ(supported_kernel_named<fake_kernel>(kernels, c.requested), c.named);
+    EXPECT_EQ(&chosen_kernel<fake_kernel>(kernels, c.requested), c.chosen);
+  }
+  EXPECT_EQ(&chosen_kernel<fake_kernel>(kernels, nullptr), &NEWER);
+}
+
 TEST(KernelChoice, IsMadeOnceAndKept) {
   std::atomic<const fake_kernel*> chosen{nullptr};
   const std::vector<const fake_kernel*> kernels = {&REFERENCE, &OLDER};
@@ -59,6 +81,24 @@ TEST(KernelChoice, TheKernelsOfThisBuildAreSupportedAndLedByTheReference) {
   EXPECT_TRUE(best_encode_kernel().is_supported());
   EXPECT_EQ(all_decode_kernels().front(), &scalar_decode_kernel());
   EXPECT_EQ(all_encode_kernels().front(), &scalar_encode_kernel());
+}
+
+// b90_kernel and B90_KERNEL speak of one name for all three: the lists must agree.
+TEST(KernelChoice, EveryDirectionHasTheSameKernels) {
+  std::vector<std::string> decode;
+  std::vector<std::string> encode;
+  std::vector<std::string> check;
+  for (const decode_kernel* kernel : all_decode_kernels()) {
+    decode.emplace_back(kernel->name);
+  }
+  for (const encode_kernel* kernel : all_encode_kernels()) {
+    encode.emplace_back(kernel->name);
+  }
+  for (const check_kernel* kernel : all_check_kernels()) {
+    check.emplace_back(kernel->name);
+  }
+  EXPECT_EQ(encode, decode);
+  EXPECT_EQ(check, decode);
 }
 
 }  // namespace

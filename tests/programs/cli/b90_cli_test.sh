@@ -14,6 +14,7 @@ top=$(realpath "$here/../../..")
 source "$here/check.sh"
 
 b90() { "${emulator[@]}" "$program" "$@"; }
+skip_unless_kernel_runs b90 --version
 from_stdin() { local file=$1; shift; b90 "$@" <"$file"; }
 to_full() { b90 "$@" >/dev/full; }
 to_closed() { b90 "$@" >&-; }

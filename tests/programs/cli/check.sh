@@ -32,6 +32,15 @@ check() {
   fi
 }
 
+# With B90_KERNEL set, ends the test as skipped (status 77) when COMMAND... refuses the kernel,
+# which this CPU lacks.
+skip_unless_kernel_runs() {
+  if [ -n "${B90_KERNEL:-}" ] && ! "$@" </dev/null >/dev/null 2>&1; then
+    echo "skipped: this machine does not run the $B90_KERNEL kernel"
+    exit 77
+  fi
+}
+
 summary() {
   echo "$passed passed, $failed failed"
   [ "$failed" = 0 ]

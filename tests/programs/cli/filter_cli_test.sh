@@ -18,6 +18,7 @@ source "$here/check.sh"
 
 # The program as started, through the emulator if there is one.
 filter() { "${emulator[@]}" "$program" "$@"; }
+skip_unless_kernel_runs filter a b
 
 # Helpers run through `check`, each a shell of its own.
 from_stdin() { filter <"$1"; }

@@ -3,6 +3,7 @@
 
 #include "check/kernels/check_blocks.hpp"
 #include "check/kernels/kernels.hpp"
+#include "decode/kernels/arm/digits.hpp"
 #include "decode/kernels/arm/group_parts.hpp"
 #include "decode/kernels/kernels.hpp"
 #include "kernels/target.hpp"
@@ -11,10 +12,7 @@ namespace b90::check_kernels {
 
 namespace {
 
-// Digits as all-ones bytes: c - 33 below 90, unsigned.
-inline uint8x16_t significant_bytes(uint8x16_t block) {
-  return vcltq_u8(vsubq_u8(block, vdupq_n_u8(DIGIT_OFFSET)), vdupq_n_u8(DIGIT_BASE));
-}
+using decode_kernels::arm::significant_bytes;
 
 // Whitespace as all-ones bytes: the entry at a byte's low four bits is the one whitespace byte
 // with those bits, so a byte is whitespace when it equals its entry.
@@ -37,12 +35,14 @@ struct neon_blocks {
   static constexpr std::size_t GROUPS = 4;
   static constexpr std::size_t READS = 20;
 
-  static block_scan scan(const unsigned char* bytes, unsigned char* copy) {
+  static block_scan scan(const unsigned char* bytes, unsigned char* digits) {
     const uint8x16_t block = vld1q_u8(bytes);
-    vst1q_u8(copy, block);
-    const uint8x16_t allowed = vorrq_u8(significant_bytes(block), whitespace_bytes(block));
+    const uint8x16_t significant = significant_bytes(block);
+    const uint8x16_t allowed = vorrq_u8(significant, whitespace_bytes(block));
     const uint8x16_t line_feeds = vceqq_u8(block, vdupq_n_u8('\n'));
-    return {vminvq_u8(allowed) == 0xFF, vmaxvq_u8(line_feeds) == 0 ? 0 : bit_mask(line_feeds)};
+    return {vminvq_u8(allowed) == 0xFF,
+            decode_kernels::arm::left_pack_16(block, significant, digits),
+            vmaxvq_u8(line_feeds) == 0 ? 0 : bit_mask(line_feeds)};
   }
 
   static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {
@@ -74,8 +74,8 @@ struct neon_blocks {
 };
 
 B90_KERNEL_ENTRY text_summary scan(const unsigned char* bytes, std::size_t size,
-                                   unsigned char* copy) {
-  return scan_blocks<neon_blocks>(bytes, size, copy);
+                                   unsigned char* digits) {
+  return scan_blocks<neon_blocks>(bytes, size, digits);
 }
 
 B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars, std::size_t groups) {

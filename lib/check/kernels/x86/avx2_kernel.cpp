@@ -24,12 +24,14 @@ struct avx2_blocks {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
   }
 
-  B90_TARGET_AVX2 static block_scan scan(const unsigned char* bytes, unsigned char* copy) {
+  B90_TARGET_AVX2 static block_scan scan(const unsigned char* bytes, unsigned char* digits) {
     const __m256i block = load(bytes);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy), block);
-    const __m256i allowed = _mm256_or_si256(significant_bytes(block), x86::whitespace_bytes(block));
+    const __m256i significant = significant_bytes(block);
+    const __m256i allowed = _mm256_or_si256(significant, x86::whitespace_bytes(block));
     const __m256i line_feeds = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(significant));
     return {_mm256_movemask_epi8(allowed) == -1,
+            decode_kernels::x86::left_pack_32(block, mask, digits),
             static_cast<std::uint32_t>(_mm256_movemask_epi8(line_feeds))};
   }
 
@@ -68,8 +70,8 @@ struct avx2_blocks {
 };
 
 B90_TARGET_AVX2 B90_KERNEL_ENTRY text_summary scan(const unsigned char* bytes, std::size_t size,
-                                                   unsigned char* copy) {
-  return scan_blocks<avx2_blocks>(bytes, size, copy);
+                                                   unsigned char* digits) {
+  return scan_blocks<avx2_blocks>(bytes, size, digits);
 }
 
 B90_TARGET_AVX2 B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars, std::size_t groups) {

@@ -24,12 +24,14 @@ struct sse41_blocks {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   }
 
-  B90_TARGET_SSE41 static block_scan scan(const unsigned char* bytes, unsigned char* copy) {
+  B90_TARGET_SSE41 static block_scan scan(const unsigned char* bytes, unsigned char* digits) {
     const __m128i block = load(bytes);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy), block);
-    const __m128i allowed = _mm_or_si128(significant_bytes(block), x86::whitespace_bytes(block));
+    const __m128i significant = significant_bytes(block);
+    const __m128i allowed = _mm_or_si128(significant, x86::whitespace_bytes(block));
     const __m128i line_feeds = _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(significant));
     return {_mm_movemask_epi8(allowed) == 0xFFFF,
+            decode_kernels::x86::left_pack_16(block, mask, digits),
             static_cast<std::uint32_t>(_mm_movemask_epi8(line_feeds))};
   }
 
@@ -65,8 +67,8 @@ struct sse41_blocks {
 };
 
 B90_TARGET_SSE41 B90_KERNEL_ENTRY text_summary scan(const unsigned char* bytes, std::size_t size,
-                                                    unsigned char* copy) {
-  return scan_blocks<sse41_blocks>(bytes, size, copy);
+                                                    unsigned char* digits) {
+  return scan_blocks<sse41_blocks>(bytes, size, digits);
 }
 
 B90_TARGET_SSE41 B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars,

@@ -3,6 +3,8 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "decode/kernels/left_pack_indices.hpp"
 #include "format/base90_format.hpp"
 #include "kernels/target.hpp"
@@ -44,6 +46,33 @@ __attribute__((target("ssse3,popcnt"), always_inline)) inline unsigned left_pack
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + low_count), _mm_unpackhi_epi64(packed, packed));
   return low_count + static_cast<unsigned>(__builtin_popcount(high));
+}
+
+// The block without its byte at `position`, the bytes behind it moved down by one.
+B90_TARGET_AVX2 inline __m256i drop_byte(__m256i block, unsigned position) {
+  const __m256i upper_lane_down = _mm256_permute2x128_si256(block, block, 0x81);
+  const __m256i shifted = _mm256_alignr_epi8(upper_lane_down, block, 1);
+  const __m256i indices =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i behind =
+      _mm256_cmpgt_epi8(indices, _mm256_set1_epi8(static_cast<char>(position - 1)));
+  return _mm256_blendv_epi8(block, shifted, behind);
+}
+
+// The same for 32 bytes, writing up to 32 bytes at `out`.
+B90_TARGET_AVX2 inline unsigned left_pack_32(__m256i block, std::uint32_t mask,
+                                             unsigned char* out) {
+  if (const std::uint32_t skipped = ~mask; (skipped & (skipped - 1)) == 0) [[likely]] {
+    // No skipped byte, or one, as in text wrapped into lines: one branch for both, since which
+    // of them a block of wrapped text holds cannot be predicted. Dropping the byte at 32 drops
+    // none.
+    const unsigned position = skipped == 0 ? 32 : static_cast<unsigned>(__builtin_ctz(skipped));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), drop_byte(block, position));
+    return 32 - (skipped != 0);
+  }
+  const unsigned low = left_pack_16(_mm256_castsi256_si128(block), mask & 0xFFFF, out);
+  return low + left_pack_16(_mm256_extracti128_si256(block, 1), mask >> 16, out + low);
 }
 
 }  // namespace b90::decode_kernels::x86
