@@ -187,6 +187,14 @@ B90_API int b90_checker_failed(const b90_checker* checker, b90_check_result* res
 /* The verdict on all the text given so far, as if it ended there, its final group included;
  * the checker may go on, and be asked again. */
 B90_API void b90_checker_finish(b90_checker* checker, b90_check_result* result);
+/* Checks the next piece of text with the checker, as b90_checker_update does, and decodes it in
+ * place with the decoder, as b90_decoder_update_in_place does, in one pass: only the bytes of
+ * the groups that end before the first fault are written. Once the checker holds a fault
+ * nothing more is written and the decoder holds no digits, so its finish writes nothing; check
+ * the final group with b90_checker_finish before finishing the decoder. b90 --strict decodes
+ * this way. */
+B90_API b90_status b90_decoder_update_in_place_checked(b90_decoder* decoder, b90_checker* checker,
+                                                       void* buffer, size_t size, size_t* written);
 /* Where the next byte of text stands: its offset from 0 and its line from 1, counted across
  * every update, after a fault too. Asked before each of several files that are checked as one
  * stream, it places a fault in the file it lies in. Either pointer may be null. */

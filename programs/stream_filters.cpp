@@ -100,19 +100,17 @@ stream_status check_input(b90_checker& checker, b90_decoder* decoder, int input,
       return next.failure;
     }
     const auto size = static_cast<std::size_t>(next.size);
-    std::uint64_t start = 0;
-    b90_checker_position(&checker, &start, nullptr);
-    b90_checker_update(&checker, text, size);
-    const bool failed = b90_checker_failed(&checker, &fault) != 0;
-    // Decoded up to the first fault only: the groups that end before it.
-    const std::size_t sound = !failed ? size
-                              : fault.offset > start
-                                  ? static_cast<std::size_t>(fault.offset - start)
-                                  : 0;
-    if (decoder != nullptr && decode_piece(*decoder, sound, output) != stream_status::done) {
-      return stream_status::write_failed;
+    if (decoder == nullptr) {
+      b90_checker_update(&checker, text, size);
+    } else {
+      // Decoded up to the first fault only: the groups that end before it.
+      std::size_t count = 0;
+      b90_decoder_update_in_place_checked(decoder, &checker, text_buffer, size, &count);
+      if (!write_all(output, text_buffer, count)) {
+        return stream_status::write_failed;
+      }
     }
-    if (failed) {
+    if (b90_checker_failed(&checker, &fault) != 0) {
       return stream_status::fault_found;
     }
   }

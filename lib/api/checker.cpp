@@ -1,6 +1,7 @@
 // The check through the C API: argument checks over the streaming check.
 #include <b90.h>
 
+#include "api/arguments.hpp"
 #include "check/checker.hpp"
 
 using namespace b90;
@@ -43,6 +44,22 @@ void b90_checker_position(const b90_checker* checker, uint64_t* offset, uint64_t
   if (line != nullptr) {
     *line = checker->next.line + 1;
   }
+}
+
+b90_status b90_decoder_update_in_place_checked(b90_decoder* decoder, b90_checker* checker,
+                                               void* buffer, size_t size, size_t* written) {
+  // The buffer always holds the headroom, so it is never empty.
+  if (!api::valid_buffers(buffer, B90_IN_PLACE_HEADROOM, nullptr, 0, written) ||
+      decoder == nullptr || checker == nullptr) {
+    return B90_INVALID_ARGUMENT;
+  }
+  if (decoder->finished) {
+    return B90_FINISHED;
+  }
+  *written =
+      check_and_decode_in_place(best_check_kernel(), *checker, *decoder,
+                                static_cast<unsigned char*>(buffer), B90_IN_PLACE_HEADROOM, size);
+  return B90_OK;
 }
 
 b90_status b90_check(const void* text, size_t size, b90_check_result* result) {

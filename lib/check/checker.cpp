@@ -1,6 +1,7 @@
 #include "check/checker.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 #include "format/base90_format.hpp"
 
@@ -65,13 +66,16 @@ std::size_t start_of_last_digits(const unsigned char* bytes, std::size_t size, s
   return i;
 }
 
-// Checks one block with the kernel, its digits gathered in `digits`; false when it cannot prove
-// the block sound, and then the state is as it was.
-bool check_block(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
-                 std::size_t size, unsigned char* digits) {
+// What check_block returns for a block it cannot prove sound.
+constexpr std::size_t NOT_PROVEN = SIZE_MAX;
+
+// Checks one block with the kernel, its digits gathered in `digits`, and returns their count;
+// NOT_PROVEN when it cannot prove the block sound, and then the state is as it was.
+std::size_t check_block(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
+                        std::size_t size, unsigned char* digits) {
   const text_summary summary = kernel.scan(text, size, digits);
   if (!summary.clean) {
-    return false;
+    return NOT_PROVEN;
   }
   const std::size_t count = summary.digits;
   // The group carried in from before is completed first.
@@ -84,7 +88,7 @@ bool check_block(const check_kernel& kernel, b90_checker& c, const unsigned char
     }
     if (held == GROUP_CHARS) {
       if (value > UINT32_MAX) {
-        return false;
+        return NOT_PROVEN;
       }
       held = 0;
       value = 0;
@@ -92,7 +96,7 @@ bool check_block(const check_kernel& kernel, b90_checker& c, const unsigned char
   }
   const std::size_t groups = (count - used) / GROUP_CHARS;
   if (kernel.any_overflow(digits + used, groups)) {
-    return false;
+    return NOT_PROVEN;
   }
   const b90_text_position start = c.next;
   advance(c.next, size, summary);
@@ -108,7 +112,7 @@ bool check_block(const check_kernel& kernel, b90_checker& c, const unsigned char
   }
   c.value = value;
   c.digits = static_cast<unsigned char>(held);
-  return true;
+  return count;
 }
 
 }  // namespace
@@ -159,12 +163,57 @@ void check_update(const check_kernel& kernel, b90_checker& c, const unsigned cha
     if (!is_canonical(c)) {
       // After a fault only the place goes on, at the kernel's speed.
       advance(c.next, block, kernel.scan(text, block, digits));
-    } else if (c.has_pending || !check_block(kernel, c, text, block, digits)) {
+    } else if (c.has_pending || check_block(kernel, c, text, block, digits) == NOT_PROVEN) {
       check_bytes(c, text, block);
     }
     text += block;
     size -= block;
   }
+}
+
+std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& c, b90_decoder& d,
+                                      unsigned char* bytes, std::size_t headroom,
+                                      std::size_t size) {
+  // The decoder's digits go in front of each block's, so the groups decode in one run.
+  constexpr std::size_t HELD = GROUP_CHARS - 1;
+  unsigned char digits[HELD + CHECK_BLOCK_SIZE];
+  const unsigned char* const text = bytes + headroom;
+  std::size_t carry = d.carry_size;
+  std::size_t written = 0;
+  std::size_t position = 0;
+  while (position < size && is_canonical(c)) {
+    const std::size_t block =
+        size - position < CHECK_BLOCK_SIZE ? size - position : CHECK_BLOCK_SIZE;
+    std::size_t count =
+        c.has_pending ? NOT_PROVEN : check_block(kernel, c, text + position, block, digits + HELD);
+    if (count == NOT_PROVEN) {
+      // The reference decides; only the bytes before a fault it finds are decoded.
+      const std::uint64_t start = c.next.offset;
+      check_bytes(c, text + position, block);
+      const std::size_t sound = is_canonical(c) ? block
+                                : c.result.offset > start
+                                    ? static_cast<std::size_t>(c.result.offset - start)
+                                    : 0;
+      count = kernel.scan(text + position, sound, digits + HELD).digits;
+    }
+    // The output trails the text still to be read: every five digits give four bytes, and it
+    // starts `headroom` bytes before the text.
+    unsigned char* const run = digits + HELD - carry;
+    std::memcpy(run, d.carry, carry);
+    const std::size_t groups = (carry + count) / GROUP_CHARS;
+    kernel.decode->decode_groups(run, groups, bytes + written);
+    written += groups * GROUP_BYTES;
+    carry = (carry + count) % GROUP_CHARS;
+    std::memcpy(d.carry, run + groups * GROUP_CHARS, carry);
+    position += block;
+  }
+  if (!is_canonical(c)) {
+    // The unfinished group holds the fault or lies after it: it is never written.
+    carry = 0;
+    check_update(kernel, c, text + position, size - position);
+  }
+  d.carry_size = static_cast<unsigned char>(carry);
+  return written;
 }
 
 b90_check_result check_verdict(const b90_checker& c) {

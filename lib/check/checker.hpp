@@ -52,6 +52,13 @@ void check_update(const check_kernel& kernel, b90_checker& checker, const unsign
                   std::size_t size);
 // The reference, one byte at a time: what check_update must give for any kernel.
 void check_bytes(b90_checker& checker, const unsigned char* text, std::size_t size);
+// Checks `size` bytes of text at bytes[headroom, ...) and decodes them in place, behind the
+// decoder's digits: the bytes of every group that ends before the first fault go to bytes[0,
+// ...) and their count is returned. After a fault nothing more is decoded and the decoder holds
+// no digits. Requires headroom >= 4.
+std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& checker,
+                                      b90_decoder& decoder, unsigned char* bytes,
+                                      std::size_t headroom, std::size_t size);
 // The verdict on the text so far, as if it ended there.
 b90_check_result check_verdict(const b90_checker& checker);
 

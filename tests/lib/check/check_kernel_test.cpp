@@ -140,5 +140,54 @@ TEST_P(CheckKernel, ChecksLikeTheReferenceWithAFaultAtEveryPlaceAroundABlock) {
   }
 }
 
+// The groups that end before `end`, as a decoder writes them before its finish.
+std::string groups_before(const std::string& text, std::size_t end) {
+  b90_decoder decoder;
+  b90_decoder_init(&decoder);
+  std::string data(B90_DECODER_UPDATE_MAX(end), '\0');
+  std::size_t written = 0;
+  b90_decoder_update(&decoder, text.data(), end, data.data(), data.size(), &written);
+  return data.substr(0, written);
+}
+
+TEST_P(CheckKernel, DecodesInPlaceOnlyTheGroupsBeforeTheFault) {
+  const std::string text =
+      testing::encode_text(testing::random_bytes(3 * CHECK_BLOCK_SIZE * 4 / 5, 11));
+  const std::string faults[] = {"", "~", "zzzzz", "zz~", "\x80\n"};
+  for (std::size_t at = CHECK_BLOCK_SIZE - 40; at < CHECK_BLOCK_SIZE + 10; ++at) {
+    for (const std::string& fault : faults) {
+      std::string damaged = text;
+      damaged.insert(at, fault);
+      const outcome expected = checked(nullptr, damaged, damaged.size());
+      const std::size_t end =
+          expected.verdict.fault == B90_CANONICAL ? damaged.size() : expected.verdict.offset;
+      for (const std::size_t piece : {damaged.size(), std::size_t{999}, std::size_t{4099}}) {
+        b90_checker checker;
+        b90_decoder decoder;
+        b90_checker_init(&checker);
+        b90_decoder_init(&decoder);
+        std::string decoded;
+        for (std::size_t i = 0; i < damaged.size(); i += piece) {
+          const std::size_t size = std::min(piece, damaged.size() - i);
+          testing::guarded_buffer buffer(std::string(B90_IN_PLACE_HEADROOM, '\0') +
+                                         damaged.substr(i, size));
+          const std::size_t written = check_and_decode_in_place(
+              kernel(), checker, decoder, buffer.data(), B90_IN_PLACE_HEADROOM, size);
+          decoded += buffer.view().substr(0, written);
+        }
+        outcome got{check_verdict(checker), 0, 0};
+        b90_checker_position(&checker, &got.offset, &got.line);
+        const auto where = ::testing::Message()
+                           << "'" << fault << "' at " << at << ", pieces of " << piece;
+        ASSERT_EQ(got, expected) << where;
+        ASSERT_EQ(decoded, groups_before(damaged, end)) << where;
+        if (checker.result.fault != B90_CANONICAL) {
+          ASSERT_EQ(decoder.carry_size, 0) << where;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace b90
