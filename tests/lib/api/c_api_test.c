@@ -22,6 +22,8 @@ int main(void) {
   size_t written = 0;
   size_t total = 0;
   b90_check_result result;
+  uint64_t offset = 0;
+  uint64_t line = 0;
   b90_encoder encoder;
   b90_decoder decoder;
   b90_checker checker;
@@ -74,6 +76,19 @@ int main(void) {
   b90_checker_update(&checker, "zz", 2);
   b90_checker_finish(&checker, &result);
   expect(result.fault == B90_GROUP_OVERFLOW && result.offset == 0, "streaming check");
+  b90_checker_position(&checker, &offset, &line);
+  expect(offset == 5 && line == 1, "checker position");
+
+  /* Strict decoding in place: the group before the overflow, and nothing of it or after. */
+  b90_checker_init(&checker);
+  b90_decoder_init(&decoder);
+  memcpy(buffer + B90_IN_PLACE_HEADROOM, "Iu-V#\nzzzzzVD$", 14);
+  expect(b90_decoder_update_in_place_checked(&decoder, &checker, buffer, 14, &written) ==
+                 B90_OK &&
+             written == 4 && memcmp(buffer, "Hi!\n", 4) == 0 &&
+             b90_checker_failed(&checker, &result) && result.offset == 6,
+         "checked decoding in place");
+  expect(b90_kernel() != NULL, "kernel");
   expect(strcmp(b90_fault_message(B90_GROUP_OVERFLOW), "group above 2^32 - 1") == 0,
          "fault message");
 
