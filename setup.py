@@ -1,9 +1,22 @@
 """Builds the b90 package's extension over libb90, compiled first as static libraries."""
 
 import platform
+import sys
 from pathlib import Path
 
+import setuptools
 from setuptools import Extension, setup
+
+# setuptools before 70 builds wheels, and so installs with pip, through the wheel package.
+if int(setuptools.__version__.split(".")[0]) < 70:
+    try:
+        import wheel  # noqa: F401
+    except ImportError:
+        sys.exit(
+            "b90: building needs the 'wheel' package beside setuptools "
+            f"{setuptools.__version__}: on Debian 'apt-get install python3-wheel', "
+            "elsewhere 'pip install wheel'"
+        )
 
 LIB = Path("lib")
 ARCHITECTURES = {"x86_64": "x86", "amd64": "x86", "aarch64": "arm", "arm64": "arm"}

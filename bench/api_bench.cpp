@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t SIZE = 1 << 20;
 constexpr std::size_t PIECE = 4096;
-constexpr std::size_t LINE_LENGTH = 76;
+constexpr std::size_t LINE_LENGTH = B90_LINE_LENGTH;
 
 const std::string& data() {
   static const std::string bytes = b90::bench::digits(SIZE);  // any bytes will do

@@ -2,6 +2,8 @@
 // and the two line layouts they encode into.
 #pragma once
 
+#include <b90.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,7 +18,7 @@ struct line_kind {
   const char* name;
   std::size_t line_length;  // 0: no line breaks
 };
-inline constexpr line_kind LINE_KINDS[] = {{"unbroken", 0}, {"wrapped", 76}};
+inline constexpr line_kind LINE_KINDS[] = {{"unbroken", 0}, {"wrapped", B90_LINE_LENGTH}};
 
 // A fixed pseudo-random stream of digits.
 inline std::string digits(std::size_t size) {
@@ -37,7 +39,7 @@ inline std::string chunk_text(const std::string& kind) {
   std::string text;
   for (std::size_t i = 0; text.size() < CHUNK_TEXT_SIZE; ++i) {
     text.push_back(plain[i]);
-    if (kind == "wrapped" && i % 76 == 75) {
+    if (kind == "wrapped" && i % B90_LINE_LENGTH == B90_LINE_LENGTH - 1) {
       text.push_back('\n');
     } else if (kind == "every_third_skipped" && i % 3 == 2) {
       text.push_back(' ');

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view input(reinterpret_cast<const char*>(bytes), size);
   std::minstd_rand random(static_cast<std::uint32_t>(size) * 2654435761u);
   const std::size_t piece = 1 + random() % 100;
-  const std::size_t line_lengths[] = {0, 1, 76, 1 + random() % 200};
+  const std::size_t line_lengths[] = {0, 1, B90_LINE_LENGTH, 1 + random() % 200};
   const std::size_t line_length = line_lengths[random() % 4];
 
   // The input as text.

@@ -51,6 +51,9 @@ typedef enum b90_status {
 /* A short English sentence for the status; "Unknown status." for a value not listed above. */
 B90_API const char* b90_status_message(b90_status status);
 
+/* The line length b90encode and b90 write: lines of 76 characters, each ended by one LF. */
+#define B90_LINE_LENGTH 76
+
 /* ---- Sizes the caller can compute first ----
  * line_length 0 means no line breaks; otherwise lines of line_length characters, each ended by
  * one LF, the last one too (76 is b90encode's). Results that do not fit in size_t are SIZE_MAX. */

@@ -15,7 +15,7 @@ namespace b90 {
 inline constexpr std::size_t INPUT_CHUNK_SIZE = 256 * 1024;
 // The encoder reads whole stages of 152 groups (608 bytes, 10 lines of LINE_LENGTH), so that a
 // file's lines start with every read.
-inline constexpr std::size_t LINE_LENGTH = 76;
+inline constexpr std::size_t LINE_LENGTH = B90_LINE_LENGTH;
 inline constexpr std::size_t ENCODE_INPUT_CHUNK_SIZE = 216 * 608;
 inline constexpr std::size_t ENCODE_OUTPUT_CHUNK_SIZE =
     B90_ENCODER_UPDATE_MAX(ENCODE_INPUT_CHUNK_SIZE, LINE_LENGTH);

@@ -28,10 +28,10 @@ static int decode(FILE* in) {
 
 static int encode(FILE* in) {
   unsigned char data[PIECE];
-  unsigned char text[B90_ENCODER_UPDATE_MAX(PIECE, 76)];
+  unsigned char text[B90_ENCODER_UPDATE_MAX(PIECE, B90_LINE_LENGTH)];
   b90_encoder encoder;
   size_t size, written;
-  b90_encoder_init(&encoder, 76);
+  b90_encoder_init(&encoder, B90_LINE_LENGTH);
   while ((size = fread(data, 1, sizeof data, in)) > 0) {
     b90_encoder_update(&encoder, data, size, text, sizeof text, &written);
     fwrite(text, 1, written, stdout);

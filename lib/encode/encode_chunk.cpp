@@ -1,3 +1,5 @@
+#include <b90.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,7 +15,7 @@ namespace {
 constexpr std::size_t STAGE_GROUPS = 152;
 
 // The line length of b90encode, whose full lines get a copy of constant size.
-constexpr std::size_t DEFAULT_LINE_LENGTH = 76;
+constexpr std::size_t DEFAULT_LINE_LENGTH = B90_LINE_LENGTH;
 
 }  // namespace
 

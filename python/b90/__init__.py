@@ -3,22 +3,36 @@
 Every four bytes are written as five characters from ``!`` (33) to ``z`` (122), the base-90
 digits of the bytes' little-endian value, least significant first; a last run of k bytes
 (1 to 3) is written as its k + 1 lowest digits. Decoding skips every other byte, so the text
-may be wrapped or indented freely, and never rejects input; :func:`check` tells whether a text
-is exactly what the encoder writes.
+may be wrapped or indented freely, and never rejects input unless asked to be strict;
+:func:`check` tells whether a text is exactly what the encoder writes.
 
-The work is done by libb90's C kernels; calls on more than 64 KiB release the GIL.
+The work is done by libb90's C kernels; calls on more than 64 KiB release the GIL, and every
+stream object holds a lock of its own, so threads may share one.
 """
 
-from typing import NamedTuple, Optional
+import typing as _typing
 
 from . import _b90
 
-__all__ = ["Checker", "Decoder", "Encoder", "Fault", "check", "decode", "encode"]
+__all__ = [
+    "LINE_LENGTH",
+    "Checker",
+    "Decoder",
+    "Encoder",
+    "Fault",
+    "FaultError",
+    "check",
+    "decode",
+    "encode",
+]
 
 __version__: str = _b90.version
 
+LINE_LENGTH: int = _b90.LINE_LENGTH
+"""The line length the encoder writes unless told otherwise, as b90encode does: 76."""
 
-class Fault(NamedTuple):
+
+class Fault(_typing.NamedTuple):
     """The first place where a text is not what the encoder writes.
 
     ``kind`` is one of ``"group_overflow"`` (a group above 2**32 - 1, at its first character),
@@ -35,7 +49,20 @@ class Fault(NamedTuple):
     column: int
 
 
-def encode(data, line_length: int = 76) -> bytes:
+class FaultError(ValueError):
+    """Raised by ``decode(text, strict=True)``: the text is not what the encoder writes.
+
+    ``fault`` is the first :class:`Fault`, the one at the smallest offset.
+    """
+
+    def __init__(self, fault: Fault) -> None:
+        super().__init__(
+            f"{fault.kind} at offset {fault.offset} (line {fault.line}, column {fault.column})"
+        )
+        self.fault = fault
+
+
+def encode(data, line_length: int = LINE_LENGTH) -> bytes:
     """Encode ``data`` (any bytes-like object) as base-90 group text.
 
     The text comes in lines of ``line_length`` characters, each ended by a line feed, the last
@@ -45,24 +72,32 @@ def encode(data, line_length: int = 76) -> bytes:
     return _b90.encode(data, line_length)
 
 
-def decode(text) -> bytes:
+def decode(text, *, strict: bool = False) -> bytes:
     """Decode base-90 group ``text`` (bytes-like, or a ``str`` of ASCII characters).
 
-    Forgiving, exactly as the b90decode program: every byte that is not a digit is skipped, a
-    group above 2**32 - 1 keeps its low 32 bits and a lone last digit stands for nothing. A
-    ``str`` with other than ASCII characters raises ValueError.
+    Forgiving by default, exactly as the b90decode program: every byte that is not a digit is
+    skipped, a group above 2**32 - 1 keeps its low 32 bits and a lone last digit stands for
+    nothing. With ``strict=True`` a text that :func:`check` finds at fault raises
+    :class:`FaultError` instead, as ``base64.b64decode(..., validate=True)`` raises
+    ``binascii.Error``. A ``str`` with other than ASCII characters raises ValueError.
     """
+    if strict:
+        fault = check(text)
+        if fault is not None:
+            raise FaultError(fault)
     return _b90.decode(text)
 
 
-def _fault(found) -> Optional[Fault]:
+def _fault(found) -> _typing.Optional[Fault]:
     return None if found is None else Fault(*found)
 
 
-def check(text) -> Optional[Fault]:
+def check(text) -> _typing.Optional[Fault]:
     """Whether ``text`` is exactly what the encoder writes, whitespace between characters aside.
 
-    Returns None if it is, else the first :class:`Fault`, the one at the smallest offset.
+    Returns None if it is, else the first :class:`Fault`, the one at the smallest offset. The
+    check finds text the encoder could not have written; it does not prove data intact: a digit
+    replaced by another that keeps its group in range passes.
     """
     return _fault(_b90.check(text))
 
@@ -70,8 +105,12 @@ def check(text) -> Optional[Fault]:
 class Encoder(_b90.Encoder):
     """Streaming encoder: ``update`` with pieces of any size, then ``finish`` once.
 
-    ``Encoder(line_length=76)``; the text is the same however the data is split.
+    The text is the same however the data is split.
     """
+
+    def __init__(self, line_length: int = LINE_LENGTH) -> None:
+        """Start at the beginning of a line of ``line_length`` characters (0: one line)."""
+        super().__init__(line_length)
 
     def update(self, data) -> bytes:
         """Encode the next piece of data; returns the text of every group it completes."""
@@ -85,6 +124,10 @@ class Encoder(_b90.Encoder):
 class Decoder(_b90.Decoder):
     """Streaming decoder: ``update`` with pieces of text of any size, then ``finish`` once."""
 
+    def __init__(self) -> None:
+        """Start a stream."""
+        super().__init__()
+
     def update(self, text) -> bytes:
         """Decode the next piece of text; returns the bytes of every group it completes."""
         return super().update(text)
@@ -95,12 +138,19 @@ class Decoder(_b90.Decoder):
 
 
 class Checker(_b90.Checker):
-    """Streaming :func:`check`: ``update`` with pieces of text, then ``finish`` once."""
+    """Streaming :func:`check`: ``update`` with pieces of text, then ``finish``."""
+
+    def __init__(self) -> None:
+        """Start a stream."""
+        super().__init__()
 
     def update(self, text) -> None:
-        """Check the next piece of text."""
+        """Check the next piece of text; after ``finish`` this raises ValueError."""
         super().update(text)
 
-    def finish(self) -> Optional[Fault]:
-        """Return None if the whole text was canonical, else its first :class:`Fault`."""
+    def finish(self) -> _typing.Optional[Fault]:
+        """Return None if the whole text was canonical, else its first :class:`Fault`.
+
+        As the C checker's verdict, it may be asked again, and gives the same answer.
+        """
         return _fault(super().finish())

@@ -1,11 +1,14 @@
+# _typeshed is the type checker's own: ReadableBuffer is every object with the buffer protocol
+# that it knows (the Buffer protocol where the checker has it, a union of the buffer types
+# before), so the stub needs nothing at run time, not even typing_extensions.
 from typing import NamedTuple, Optional, Union
 
-from typing_extensions import Buffer
+from _typeshed import ReadableBuffer
 
-_Bytes = Buffer
-_Text = Union[Buffer, str]
+_Text = Union[ReadableBuffer, str]
 
 __version__: str
+LINE_LENGTH: int
 
 class Fault(NamedTuple):
     kind: str
@@ -13,13 +16,17 @@ class Fault(NamedTuple):
     line: int
     column: int
 
-def encode(data: _Bytes, line_length: int = ...) -> bytes: ...
-def decode(text: _Text) -> bytes: ...
+class FaultError(ValueError):
+    fault: Fault
+    def __init__(self, fault: Fault) -> None: ...
+
+def encode(data: ReadableBuffer, line_length: int = ...) -> bytes: ...
+def decode(text: _Text, *, strict: bool = ...) -> bytes: ...
 def check(text: _Text) -> Optional[Fault]: ...
 
 class Encoder:
     def __init__(self, line_length: int = ...) -> None: ...
-    def update(self, data: _Bytes) -> bytes: ...
+    def update(self, data: ReadableBuffer) -> bytes: ...
     def finish(self) -> bytes: ...
 
 class Decoder:

@@ -48,10 +48,10 @@ static void release_input(input_bytes* input) {
 /* line_length: an int of 0 or more. */
 static int get_line_length(PyObject* object, size_t* line_length) {
   if (object == NULL) {
-    *line_length = 76;
+    *line_length = B90_LINE_LENGTH;
     return 0;
   }
-  if (!PyLong_Check(object)) {
+  if (!PyLong_Check(object) || PyBool_Check(object)) {
     PyErr_Format(PyExc_TypeError, "line_length must be an int, not '%s'", Py_TYPE(object)->tp_name);
     return -1;
   }
@@ -61,12 +61,14 @@ static int get_line_length(PyObject* object, size_t* line_length) {
     if (value == -1 && PyErr_Occurred()) {
       return -1;
     }
-    if (overflow < 0 || value < 0) {
-      PyErr_SetString(PyExc_ValueError, "line_length must be 0 or more");
+    /* An overflow comes back as -1, so it is told first. */
+    if (overflow > 0 || (overflow == 0 && value > 0 &&
+                         (unsigned long long)value > (unsigned long long)PY_SSIZE_T_MAX)) {
+      PyErr_SetString(PyExc_OverflowError, "line_length is too large");
       return -1;
     }
-    if (overflow > 0 || (unsigned long long)value > (unsigned long long)PY_SSIZE_T_MAX) {
-      PyErr_SetString(PyExc_OverflowError, "line_length is too large");
+    if (overflow < 0 || value < 0) {
+      PyErr_SetString(PyExc_ValueError, "line_length must be 0 or more");
       return -1;
     }
     *line_length = (size_t)value;
@@ -430,16 +432,13 @@ static PyObject* checker_update(PyObject* self, PyObject* text_object) {
 static PyObject* checker_finish(PyObject* self, PyObject* unused) {
   checker_object* checker = (checker_object*)self;
   b90_check_result result;
-  int finished;
   (void)unused;
+  /* As b90_checker_finish, it may be asked again; only updates end with it. */
   lock_stream(&checker->head);
-  finished = refuse_finished(checker);
-  if (!finished) {
-    checker->finished = 1;
-    b90_checker_finish(&checker->checker, &result);
-  }
+  checker->finished = 1;
+  b90_checker_finish(&checker->checker, &result);
   unlock_stream(&checker->head);
-  return finished ? NULL : fault_tuple(&result);
+  return fault_tuple(&result);
 }
 
 /* ---- the module ---- */
@@ -533,7 +532,8 @@ PyMODINIT_FUNC PyInit__b90(void) {
   if (PyModule_AddObject(module, "Encoder", (PyObject*)&encoder_type) < 0 ||
       PyModule_AddObject(module, "Decoder", (PyObject*)&decoder_type) < 0 ||
       PyModule_AddObject(module, "Checker", (PyObject*)&checker_type) < 0 ||
-      PyModule_AddStringConstant(module, "version", b90_version()) < 0) {
+      PyModule_AddStringConstant(module, "version", b90_version()) < 0 ||
+      PyModule_AddIntConstant(module, "LINE_LENGTH", B90_LINE_LENGTH) < 0) {
     Py_DECREF(module);
     return NULL;
   }

@@ -1,6 +1,7 @@
 """The b90 package against the C programs and against itself."""
 
 import array
+import inspect
 import mmap
 import os
 import random
@@ -29,7 +30,7 @@ def program(name, *args, stdin):
 
 
 @pytest.mark.parametrize("length", LENGTHS)
-@pytest.mark.parametrize("line_length", [0, 1, 76])
+@pytest.mark.parametrize("line_length", [0, 1, b90.LINE_LENGTH])
 def test_round_trips_as_the_programs_do(length, line_length):
     data = data_of(length)
     text = program("b90", f"--wrap={line_length}", stdin=data)
@@ -106,28 +107,53 @@ def test_streaming_in_random_pieces_equals_one_shot(seed):
 )
 def test_check_finds_each_fault_at_its_offset_and_decode_forgives(text, fault):
     assert b90.check(text) == fault
-    assert isinstance(b90.decode(text), bytes)
+    assert b90.decode(text) == b90.decode(text.replace(b"\x00", b""))
+    if fault is None:
+        assert b90.decode(text, strict=True) == b90.decode(text)
+    else:
+        with pytest.raises(b90.FaultError) as raised:
+            b90.decode(text, strict=True)
+        assert raised.value.fault == fault
+        assert isinstance(raised.value, ValueError)
 
 
-def test_errors():
-    with pytest.raises(ValueError):
-        b90.decode("é")
-    with pytest.raises(ValueError):
-        b90.Checker().update("naïve")
-    with pytest.raises(TypeError):
-        b90.encode("a str has no bytes of its own")
-    with pytest.raises(ValueError):
-        b90.encode(b"data", -1)
-    with pytest.raises(ValueError):
-        b90.Encoder(line_length=-76)
-    with pytest.raises(TypeError):
-        b90.encode(b"data", 7.6)
-    for stream in (b90.Encoder(), b90.Decoder(), b90.Checker()):
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        (lambda: b90.decode("é"), ValueError, "only ASCII"),
+        (lambda: b90.Checker().update("naïve"), ValueError, "only ASCII"),
+        (lambda: b90.encode("a str has no bytes of its own"), TypeError, "not 'str'"),
+        (lambda: b90.encode(b"data", -1), ValueError, "0 or more"),
+        (lambda: b90.Encoder(line_length=-76), ValueError, "0 or more"),
+        (lambda: b90.encode(b"data", 1 << 70), OverflowError, "too large"),
+        (lambda: b90.Encoder(line_length=1 << 64), OverflowError, "too large"),
+        (lambda: b90.encode(b"data", 7.6), TypeError, "not 'float'"),
+        (lambda: b90.encode(b"data", True), TypeError, "not 'bool'"),
+    ],
+)
+def test_errors(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_a_stream_ends_at_its_finish_and_a_verdict_may_be_asked_again():
+    for stream in (b90.Encoder(), b90.Decoder()):
         stream.finish()
-        with pytest.raises(ValueError):
+        with pytest.raises(ValueError, match="finished"):
             stream.update(b"after the end")
-        with pytest.raises(ValueError):
+        with pytest.raises(ValueError, match="finished"):
             stream.finish()
+    checker = b90.Checker()
+    checker.update(b"zz")
+    assert checker.finish() == checker.finish() == b90.Fault("final_group_overflow", 0, 1, 1)
+    with pytest.raises(ValueError, match="finished"):
+        checker.update(b"after the end")
+
+
+def test_the_module_shows_its_own_names_and_signatures():
+    assert {name for name in dir(b90) if not name.startswith("_")} == set(b90.__all__)
+    assert str(inspect.signature(b90.Encoder)) == "(line_length: int = 76) -> None"
+    assert str(inspect.signature(b90.decode)) == "(text, *, strict: bool = False) -> bytes"
 
 
 def test_version_and_help():

@@ -57,12 +57,12 @@ def finished_or(call):
 
 
 def test_one_encoder_shared_by_threads():
-    encoder = b90.Encoder(line_length=76)
+    encoder = b90.Encoder(line_length=b90.LINE_LENGTH)
 
     def work(chooser):
         action = chooser.random()
         if action < 0.4:
-            encoder.__init__(line_length=chooser.choice([1, 76]))
+            encoder.__init__(line_length=chooser.choice([1, b90.LINE_LENGTH]))
         elif action < 0.45:
             # The encoder holds whole groups only, so its end is the last line feed or nothing.
             assert finished_or(encoder.finish) in (None, b"", b"\n")
@@ -72,7 +72,7 @@ def test_one_encoder_shared_by_threads():
             if text is not None:
                 lines = text.split(b"\n")
                 assert b"".join(lines) == b90.encode(data, 0)
-                assert all(len(line) <= 76 for line in lines)
+                assert all(len(line) <= b90.LINE_LENGTH for line in lines)
 
     run_together(work)
 

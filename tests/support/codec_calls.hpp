@@ -2,6 +2,8 @@
 // in pieces, through the streaming calls or chunk by chunk.
 #pragma once
 
+#include <b90.h>
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -13,7 +15,7 @@
 namespace b90::testing {
 
 // b90encode's line length.
-inline constexpr std::size_t ENCODER_LINE_LENGTH = 76;
+inline constexpr std::size_t ENCODER_LINE_LENGTH = B90_LINE_LENGTH;
 
 // Decodes `text` with a streaming decoder, in pieces of the sizes in `pieces`, taken in turn
 // and again from the first (0: all that is left). Every call gets just the most it may write,

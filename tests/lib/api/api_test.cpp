@@ -242,7 +242,7 @@ TEST(Misuse, NullPointersSizesTooLargeAndFinishedStreams) {
   b90_decoder decoder;
   b90_decoder_init(&decoder);
   b90_encoder encoder;
-  b90_encoder_init(&encoder, 76);
+  b90_encoder_init(&encoder, B90_LINE_LENGTH);
   const struct {
     const char* call;
     b90_status status;
