@@ -27,6 +27,13 @@ install(TARGETS b90 b90decode b90encode RUNTIME DESTINATION ${CMAKE_INSTALL_BIND
   COMPONENT programs)
 install(FILES programs/b90.bash-completion RENAME b90
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT programs)
+# zsh looks in site-functions under a prefix; Debian's zsh in vendor-completions for packages.
+set(B90_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATAROOTDIR}/zsh/site-functions CACHE STRING
+  "Where the zsh completion goes, under the prefix")
+install(FILES programs/b90.zsh-completion RENAME _b90 DESTINATION ${B90_ZSH_COMPLETION_DIR}
+  COMPONENT programs)
+install(FILES programs/b90.fish-completion RENAME b90.fish
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d COMPONENT programs)
 
 # Man pages go in compressed, as Debian's policy asks; gzip -n keeps the build reproducible.
 set(b90_man_pages man/b90.1 man/b90decode.1 man/b90encode.1 man/b90.3)
