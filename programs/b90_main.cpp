@@ -187,6 +187,7 @@ int parse_options(int argc, char** argv, settings& chosen) {
 
 // The stream of every input in turn, in one direction.
 struct stream {
+  b90::stream_buffers& buffers;
   settings chosen;
   b90_encoder encoder;
   b90_decoder decoder;
@@ -196,13 +197,13 @@ struct stream {
   stream_status read_input(int input) {
     switch (chosen.task) {
       case job::encode:
-        return b90::encode_input(encoder, chosen.line_length, input, STANDARD_OUTPUT);
+        return b90::encode_input(buffers, encoder, chosen.line_length, input, STANDARD_OUTPUT);
       case job::decode:
-        return b90::decode_input(decoder, input, STANDARD_OUTPUT);
+        return b90::decode_input(buffers, decoder, input, STANDARD_OUTPUT);
       case job::check:
-        return b90::check_input(checker, nullptr, input, STANDARD_OUTPUT, fault);
+        return b90::check_input(buffers, checker, nullptr, input, STANDARD_OUTPUT, fault);
       case job::strict:
-        return b90::check_input(checker, &decoder, input, STANDARD_OUTPUT, fault);
+        return b90::check_input(buffers, checker, &decoder, input, STANDARD_OUTPUT, fault);
     }
     return stream_status::done;
   }
@@ -212,11 +213,11 @@ struct stream {
       case job::encode:
         return b90::encode_end(encoder, STANDARD_OUTPUT);
       case job::decode:
-        return b90::decode_end(decoder, STANDARD_OUTPUT);
+        return b90::decode_end(buffers, decoder, STANDARD_OUTPUT);
       case job::check:
-        return b90::check_end(checker, nullptr, STANDARD_OUTPUT, fault);
+        return b90::check_end(buffers, checker, nullptr, STANDARD_OUTPUT, fault);
       case job::strict:
-        return b90::check_end(checker, &decoder, STANDARD_OUTPUT, fault);
+        return b90::check_end(buffers, checker, &decoder, STANDARD_OUTPUT, fault);
     }
     return stream_status::done;
   }
@@ -256,7 +257,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  stream s{chosen, {}, {}, {}, {}};
+  // Allocated once for the program's life, outside the stack.
+  static b90::stream_buffers buffers;
+  stream s{buffers, chosen, {}, {}, {}, {}};
   b90_encoder_init(&s.encoder, chosen.line_length);
   b90_decoder_init(&s.decoder);
   b90_checker_init(&s.checker);

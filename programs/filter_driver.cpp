@@ -73,7 +73,9 @@ int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter
   } else {
     enlarge_if_pipe(input);
     enlarge_if_pipe(STANDARD_OUTPUT);
-    status = report(filter(input, STANDARD_OUTPUT), input_name);
+    // Allocated once for the program's life, outside the stack.
+    static stream_buffers buffers;
+    status = report(filter(buffers, input, STANDARD_OUTPUT), input_name);
   }
   if (input != STANDARD_INPUT) {
     close_input(input);

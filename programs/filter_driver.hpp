@@ -6,8 +6,8 @@
 
 namespace b90 {
 
-// Turns all of the input descriptor into the output descriptor.
-using stream_filter = stream_status (*)(int input, int output);
+// Turns all of the input descriptor into the output descriptor, in the buffers given.
+using stream_filter = stream_status (*)(stream_buffers& buffers, int input, int output);
 
 // What the filter reads. Standard input keeps the platform's mode for text (where text mode
 // differs, it ends at a byte 26); binary data must arrive untranslated.

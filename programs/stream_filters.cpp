@@ -6,9 +6,11 @@ namespace b90 {
 
 namespace {
 
-// Text is decoded in place: the bytes come out at the front of the buffer it was read into.
-unsigned char text_buffer[B90_IN_PLACE_HEADROOM + INPUT_CHUNK_SIZE];
-unsigned char* const text = text_buffer + B90_IN_PLACE_HEADROOM;
+// Where text is read: behind the headroom, for it is decoded in place, the bytes coming out at
+// the front of the buffer.
+unsigned char* text_of(stream_buffers& buffers) {
+  return buffers.text + B90_IN_PLACE_HEADROOM;
+}
 
 // Reads the next piece of `input` into `buffer`: its size, 0 at the end, or the failure.
 struct piece {
@@ -24,35 +26,37 @@ piece read_piece(int input, void* buffer, std::size_t size, bool first) {
   return {count, stream_status::done};
 }
 
-stream_status written(bool ok) {
-  return ok ? stream_status::done : stream_status::write_failed;
+stream_status write_status(bool written) {
+  return written ? stream_status::done : stream_status::write_failed;
 }
 
-// Decodes text[0, size) and writes its bytes.
-stream_status decode_piece(b90_decoder& decoder, std::size_t size, int output) {
+// Decodes the `size` bytes of text just read and writes their bytes.
+stream_status decode_piece(stream_buffers& buffers, b90_decoder& decoder, std::size_t size,
+                           int output) {
   std::size_t count = 0;
-  b90_decoder_update_in_place(&decoder, text_buffer, size, &count);
-  return written(write_all(output, text_buffer, count));
+  b90_decoder_update_in_place(&decoder, buffers.text, size, &count);
+  return write_status(write_all(output, buffers.text, count));
 }
 
 }  // namespace
 
-stream_status decode_input(b90_decoder& decoder, int input, int output) {
+stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int input, int output) {
   for (bool first = true;; first = false) {
-    const piece next = read_piece(input, text, INPUT_CHUNK_SIZE, first);
+    const piece next = read_piece(input, text_of(buffers), INPUT_CHUNK_SIZE, first);
     if (next.size <= 0) {
       return next.failure;
     }
-    if (decode_piece(decoder, static_cast<std::size_t>(next.size), output) != stream_status::done) {
+    if (decode_piece(buffers, decoder, static_cast<std::size_t>(next.size), output) !=
+        stream_status::done) {
       return stream_status::write_failed;
     }
   }
 }
 
-stream_status decode_end(b90_decoder& decoder, int output) {
+stream_status decode_end(stream_buffers& buffers, b90_decoder& decoder, int output) {
   std::size_t size = 0;
-  b90_decoder_finish(&decoder, text_buffer, sizeof text_buffer, &size);
-  return written(write_all(output, text_buffer, size));
+  b90_decoder_finish(&decoder, buffers.text, sizeof buffers.text, &size);
+  return write_status(write_all(output, buffers.text, size));
 }
 
 // The most the encoder reads at a time with lines of `line_length`: a full buffer for lines of 76
@@ -66,20 +70,19 @@ std::size_t encode_read_size(std::size_t line_length) {
   return size;
 }
 
-stream_status encode_input(b90_encoder& encoder, std::size_t line_length, int input, int output) {
-  static unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
-  static unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
+stream_status encode_input(stream_buffers& buffers, b90_encoder& encoder, std::size_t line_length,
+                           int input, int output) {
   const std::size_t read_size = encode_read_size(line_length);
   for (bool first = true;; first = false) {
-    const piece next = read_piece(input, data, read_size, first);
+    const piece next = read_piece(input, buffers.data, read_size, first);
     if (next.size <= 0) {
       return next.failure;
     }
     // The text buffer holds the most an update of a full read writes: it cannot be too small.
     std::size_t size = 0;
-    b90_encoder_update(&encoder, data, static_cast<std::size_t>(next.size), lines, sizeof lines,
-                       &size);
-    if (!write_all(output, lines, size)) {
+    b90_encoder_update(&encoder, buffers.data, static_cast<std::size_t>(next.size), buffers.lines,
+                       sizeof buffers.lines, &size);
+    if (!write_all(output, buffers.lines, size)) {
       return stream_status::write_failed;
     }
   }
@@ -89,11 +92,12 @@ stream_status encode_end(b90_encoder& encoder, int output) {
   unsigned char end[B90_ENCODER_FINISH_MAX];
   std::size_t size = 0;
   b90_encoder_finish(&encoder, end, sizeof end, &size);
-  return written(write_all(output, end, size));
+  return write_status(write_all(output, end, size));
 }
 
-stream_status check_input(b90_checker& checker, b90_decoder* decoder, int input, int output,
-                          b90_check_result& fault) {
+stream_status check_input(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
+                          int input, int output, b90_check_result& fault) {
+  unsigned char* const text = text_of(buffers);
   for (bool first = true;; first = false) {
     const piece next = read_piece(input, text, INPUT_CHUNK_SIZE, first);
     if (next.size <= 0) {
@@ -105,8 +109,8 @@ stream_status check_input(b90_checker& checker, b90_decoder* decoder, int input,
     } else {
       // Decoded up to the first fault only: the groups that end before it.
       std::size_t count = 0;
-      b90_decoder_update_in_place_checked(decoder, &checker, text_buffer, size, &count);
-      if (!write_all(output, text_buffer, count)) {
+      b90_decoder_update_in_place_checked(decoder, &checker, buffers.text, size, &count);
+      if (!write_all(output, buffers.text, count)) {
         return stream_status::write_failed;
       }
     }
@@ -116,13 +120,13 @@ stream_status check_input(b90_checker& checker, b90_decoder* decoder, int input,
   }
 }
 
-stream_status check_end(b90_checker& checker, b90_decoder* decoder, int output,
-                        b90_check_result& fault) {
+stream_status check_end(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
+                        int output, b90_check_result& fault) {
   b90_checker_finish(&checker, &fault);
   if (fault.fault != B90_CANONICAL) {
     return stream_status::fault_found;
   }
-  return decoder != nullptr ? decode_end(*decoder, output) : stream_status::done;
+  return decoder != nullptr ? decode_end(buffers, *decoder, output) : stream_status::done;
 }
 
 input_start start_of_input(const b90_checker& checker, const char* name) {
@@ -143,17 +147,17 @@ placed_fault place_fault(const b90_check_result& fault, std::span<const input_st
   return {start.name, line, column, fault.offset - start.offset};
 }
 
-stream_status decode_stream(int input, int output) {
+stream_status decode_stream(stream_buffers& buffers, int input, int output) {
   b90_decoder decoder;
   b90_decoder_init(&decoder);
-  const stream_status status = decode_input(decoder, input, output);
-  return status == stream_status::done ? decode_end(decoder, output) : status;
+  const stream_status status = decode_input(buffers, decoder, input, output);
+  return status == stream_status::done ? decode_end(buffers, decoder, output) : status;
 }
 
-stream_status encode_stream(int input, int output) {
+stream_status encode_stream(stream_buffers& buffers, int input, int output) {
   b90_encoder encoder;
   b90_encoder_init(&encoder, LINE_LENGTH);
-  const stream_status status = encode_input(encoder, LINE_LENGTH, input, output);
+  const stream_status status = encode_input(buffers, encoder, LINE_LENGTH, input, output);
   return status == stream_status::done ? encode_end(encoder, output) : status;
 }
 

@@ -22,6 +22,15 @@ inline constexpr std::size_t ENCODE_OUTPUT_CHUNK_SIZE =
 // A full read is 32832 groups: 164160 characters in 2160 whole lines.
 static_assert(ENCODE_OUTPUT_CHUNK_SIZE == 164160 + 2160);
 
+// What a stream reads into and writes from, owned by the program, which allocates it once: the
+// text for decoding and the check, decoded in place behind the headroom, and the data for
+// encoding with the lines it gives.
+struct stream_buffers {
+  unsigned char text[B90_IN_PLACE_HEADROOM + INPUT_CHUNK_SIZE];
+  unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
+  unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
+};
+
 enum class stream_status {
   done,
   unreadable,   // the first read of an input failed: none of it was used
@@ -34,17 +43,18 @@ enum class stream_status {
 // as soon as it has been read; `..._end` writes what the end of the stream gives. After a
 // failed read, what the complete groups before it stand for has been written and nothing more:
 // not the final partial group, whose end is unknown. After a failed write, nothing more is read.
-stream_status decode_input(b90_decoder& decoder, int input, int output);
-stream_status decode_end(b90_decoder& decoder, int output);
-stream_status encode_input(b90_encoder& encoder, std::size_t line_length, int input, int output);
+stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int input, int output);
+stream_status decode_end(stream_buffers& buffers, b90_decoder& decoder, int output);
+stream_status encode_input(stream_buffers& buffers, b90_encoder& encoder, std::size_t line_length,
+                           int input, int output);
 stream_status encode_end(b90_encoder& encoder, int output);
 
 // Checks `input`; with a decoder, also decodes it, writing only the bytes of the groups that end
 // before the first fault. Stops reading at a fault, which `fault` then holds.
-stream_status check_input(b90_checker& checker, b90_decoder* decoder, int input, int output,
-                          b90_check_result& fault);
-stream_status check_end(b90_checker& checker, b90_decoder* decoder, int output,
-                        b90_check_result& fault);
+stream_status check_input(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
+                          int input, int output, b90_check_result& fault);
+stream_status check_end(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
+                        int output, b90_check_result& fault);
 
 // Where an input starts in a stream of several, so that a fault is placed in the file it lies
 // in: the checker's position when the input is opened.
@@ -67,7 +77,7 @@ struct placed_fault {
 placed_fault place_fault(const b90_check_result& fault, std::span<const input_start> opened);
 
 // One input as the whole stream, as b90decode and b90encode read it.
-stream_status decode_stream(int input, int output);
-stream_status encode_stream(int input, int output);
+stream_status decode_stream(stream_buffers& buffers, int input, int output);
+stream_status encode_stream(stream_buffers& buffers, int input, int output);
 
 }  // namespace b90

@@ -4,6 +4,7 @@
 #include <b90.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ checked_stream check_files(const std::vector<input_file>& files,
   b90_decoder decoder;
   b90_checker_init(&checker);
   b90_decoder_init(&decoder);
+  const auto buffers = std::make_unique<stream_buffers>();
   std::vector<input_start> opened;
   b90_check_result fault{};
   checked_stream result;
@@ -41,7 +43,9 @@ checked_stream check_files(const std::vector<input_file>& files,
   for (const input_file& file : files) {
     opened.push_back(start_of_input(checker, file.name));
     const testing::filter_run run = testing::run_filter(
-        [&](int input, int output) { return check_input(checker, &decoder, input, output, fault); },
+        [&](int input, int output) {
+          return check_input(*buffers, checker, &decoder, input, output, fault);
+        },
         file.text, pieces);
     result.decoded += run.output;
     status = run.status;
@@ -51,7 +55,8 @@ checked_stream check_files(const std::vector<input_file>& files,
   }
   if (status == stream_status::done) {
     const testing::filter_run run = testing::run_filter(
-        [&](int, int output) { return check_end(checker, &decoder, output, fault); }, "", {});
+        [&](int, int output) { return check_end(*buffers, checker, &decoder, output, fault); }, "",
+        {});
     result.decoded += run.output;
     status = run.status;
   }

@@ -36,13 +36,15 @@ TEST(StreamFailures, AReadFailureKeepsOnlyTheCompleteGroupsBeforeIt) {
     // A failure before any byte leaves the whole input unused.
     const stream_status failed =
         delivered == 0 ? stream_status::unreadable : stream_status::read_failed;
-    const testing::filter_run decoded = testing::run_filter(
-        decode_stream, text.substr(0, delivered), {}, testing::input_end::reset);
+    const testing::filter_run decoded =
+        testing::run_filter(testing::with_buffers(decode_stream), text.substr(0, delivered), {},
+                            testing::input_end::reset);
     EXPECT_EQ(decoded.status, failed);
     EXPECT_EQ(decoded.output, data.substr(0, delivered / 5 * 4));
 
-    const testing::filter_run encoded = testing::run_filter(
-        encode_stream, data.substr(0, delivered), {}, testing::input_end::reset);
+    const testing::filter_run encoded =
+        testing::run_filter(testing::with_buffers(encode_stream), data.substr(0, delivered), {},
+                            testing::input_end::reset);
     EXPECT_EQ(encoded.status, failed);
     EXPECT_EQ(encoded.output, encoded_before_finish(data.substr(0, delivered)));
   }
@@ -54,9 +56,10 @@ TEST(StreamFailures, AWriteFailureStopsReading) {
     std::string input;
     std::size_t one_read;
   } cases[] = {
-      {decode_stream, testing::reference_encode(testing::random_bytes(300000, 4)),
-       INPUT_CHUNK_SIZE},
-      {encode_stream, testing::random_bytes(300000, 5), ENCODE_INPUT_CHUNK_SIZE},
+      {testing::with_buffers(decode_stream),
+       testing::reference_encode(testing::random_bytes(300000, 4)), INPUT_CHUNK_SIZE},
+      {testing::with_buffers(encode_stream), testing::random_bytes(300000, 5),
+       ENCODE_INPUT_CHUNK_SIZE},
   };
   for (const auto& c : cases) {
     std::FILE* file = std::tmpfile();

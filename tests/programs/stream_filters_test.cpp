@@ -27,11 +27,11 @@ TEST(StreamFilters, OutputDoesNotDependOnHowReadsSplitTheInput) {
   for (const std::size_t read_size : {0u, 1u, 7u, 4999u}) {
     SCOPED_TRACE(read_size);
     const testing::filter_run decoded =
-        testing::run_filter(decode_stream, text, std::span(&read_size, 1));
+        testing::run_filter(testing::with_buffers(decode_stream), text, std::span(&read_size, 1));
     EXPECT_EQ(decoded.status, stream_status::done);
     EXPECT_EQ(decoded.output, data);
     const testing::filter_run encoded =
-        testing::run_filter(encode_stream, data, std::span(&read_size, 1));
+        testing::run_filter(testing::with_buffers(encode_stream), data, std::span(&read_size, 1));
     EXPECT_EQ(encoded.status, stream_status::done);
     EXPECT_EQ(encoded.output, lines);
   }
@@ -41,10 +41,12 @@ TEST(StreamFilters, NonBlockingDescriptorsWaitInsteadOfFailing) {
   // More than a pipe holds, in both directions.
   const std::string data = testing::random_bytes(300000, 2);
   const std::string text = in_lines(testing::reference_encode(data));
-  const testing::filter_run decoded = testing::run_filter_non_blocking(decode_stream, text);
+  const testing::filter_run decoded =
+      testing::run_filter_non_blocking(testing::with_buffers(decode_stream), text);
   EXPECT_EQ(decoded.status, stream_status::done);
   EXPECT_EQ(decoded.output, data);
-  const testing::filter_run encoded = testing::run_filter_non_blocking(encode_stream, data);
+  const testing::filter_run encoded =
+      testing::run_filter_non_blocking(testing::with_buffers(encode_stream), data);
   EXPECT_EQ(encoded.status, stream_status::done);
   EXPECT_EQ(encoded.output, text);
 }

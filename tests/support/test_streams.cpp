@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace b90::testing {
@@ -93,6 +94,11 @@ filter_run run_filter(const stream_filter& filter, std::string_view input,
   filter_run run{status, read_to_end(output)};
   std::fclose(file);
   return run;
+}
+
+stream_filter with_buffers(stream_status (*loop)(stream_buffers&, int, int)) {
+  const std::shared_ptr<stream_buffers> buffers = std::make_shared<stream_buffers>();
+  return [loop, buffers](int input, int output) { return loop(*buffers, input, output); };
 }
 
 filter_run run_filter_non_blocking(const stream_filter& filter, std::string_view input) {

@@ -33,4 +33,7 @@ filter_run run_filter(const stream_filter& filter, std::string_view input,
 // pieces, and a reader that drains the output slowly, so that reads and writes would block.
 filter_run run_filter_non_blocking(const stream_filter& filter, std::string_view input);
 
+// A program's stream loop on buffers of its own, as a stream_filter.
+stream_filter with_buffers(stream_status (*loop)(stream_buffers&, int, int));
+
 }  // namespace b90::testing
