@@ -83,8 +83,7 @@ int main(void) {
   b90_checker_init(&checker);
   b90_decoder_init(&decoder);
   memcpy(buffer + B90_IN_PLACE_HEADROOM, "Iu-V#\nzzzzzVD$", 14);
-  expect(b90_decoder_update_in_place_checked(&decoder, &checker, buffer, 14, &written) ==
-                 B90_OK &&
+  expect(b90_decoder_update_in_place_checked(&decoder, &checker, buffer, 14, &written) == B90_OK &&
              written == 4 && memcmp(buffer, "Hi!\n", 4) == 0 &&
              b90_checker_failed(&checker, &result) && result.offset == 6,
          "checked decoding in place");
