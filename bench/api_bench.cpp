@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "chunk_texts.hpp"
-#include "encode/base90_encode.hpp"
+#include "encode/encode.hpp"
 
 namespace {
 

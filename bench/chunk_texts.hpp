@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 
 namespace b90::bench {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "chunk_texts.hpp"
-#include "encode/base90_encode.hpp"
+#include "encode/encode.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "check/checker.hpp"
 #include "codec_calls.hpp"
-#include "format/base90_format.hpp"
+#include "format/format.hpp"
 #include "guarded_buffer.hpp"
 
 namespace {
@@ -28,8 +28,8 @@ void require(bool condition, const char* what) {
 }
 
 std::string one_shot_decode(std::string_view text) {
-  const b90::testing::guarded_buffer input(text);
-  b90::testing::guarded_buffer output(b90_decoded_size(input.data(), input.size()));
+  const b90::support::guarded_buffer input(text);
+  b90::support::guarded_buffer output(b90_decoded_size(input.data(), input.size()));
   std::size_t written = 0;
   require(
       b90_decode(input.data(), input.size(), output.data(), output.size(), &written) == B90_OK &&
@@ -39,8 +39,8 @@ std::string one_shot_decode(std::string_view text) {
 }
 
 std::string one_shot_encode(std::string_view data, std::size_t line_length) {
-  const b90::testing::guarded_buffer input(data);
-  b90::testing::guarded_buffer output(b90_encoded_size(input.size(), line_length));
+  const b90::support::guarded_buffer input(data);
+  b90::support::guarded_buffer output(b90_encoded_size(input.size(), line_length));
   std::size_t written = 0;
   require(b90_encode(input.data(), input.size(), line_length, output.data(), output.size(),
                      &written) == B90_OK &&
@@ -57,7 +57,7 @@ b90_check_result check_in_pieces(std::string_view text, std::minstd_rand& random
   for (std::size_t position = 0; position < text.size();) {
     const std::size_t largest = random() % 2 == 0 ? 64 : 3 * b90::CHECK_BLOCK_SIZE;
     const std::size_t piece = std::min<std::size_t>(1 + random() % largest, text.size() - position);
-    const b90::testing::guarded_buffer bytes(text.substr(position, piece));
+    const b90::support::guarded_buffer bytes(text.substr(position, piece));
     if (reference) {
       b90::check_bytes(checker, bytes.data(), piece);
     } else {
@@ -95,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The input as text.
   const std::string decoded = one_shot_decode(input);
-  require(b90::testing::decode_text(input, b90::best_decode_kernel(), piece) == decoded,
+  require(b90::support::decode_text(input, b90::best_decode_kernel(), piece) == decoded,
           "streaming decoding differs from one shot");
-  require(b90::testing::decode_text_in_place(input, b90::best_decode_kernel(),
+  require(b90::support::decode_text_in_place(input, b90::best_decode_kernel(),
                                              std::span(&piece, 1)) == decoded,
           "decoding in place differs from one shot");
   b90_check_result whole;
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The input as data.
   const std::string text = one_shot_encode(input, line_length);
-  require(b90::testing::encode_text(input, b90::best_encode_kernel(), line_length, piece) == text,
+  require(b90::support::encode_text(input, b90::best_encode_kernel(), line_length, piece) == text,
           "streaming encoding differs from one shot");
   require(b90_check(text.data(), text.size(), &whole) == B90_OK && whole.fault == B90_CANONICAL,
           "the encoder's text fails the check");

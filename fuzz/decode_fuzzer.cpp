@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "codec_calls.hpp"
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 #include "guarded_buffer.hpp"
 
 namespace {
@@ -26,8 +26,8 @@ void require(bool condition, const char* what, const b90::decode_kernel& kernel)
 
 void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
   const std::size_t begin = text.empty() ? 0 : static_cast<unsigned char>(text[0]) % 5;
-  b90::testing::guarded_buffer bytes(text);
-  b90::testing::guarded_buffer reference(text);
+  b90::support::guarded_buffer bytes(text);
+  b90::support::guarded_buffer reference(text);
   const std::size_t start = std::min(begin, text.size());
   const std::size_t end = kernel.compact(bytes.data(), start, text.size());
   const std::size_t reference_end =
@@ -37,9 +37,9 @@ void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
 
   // The compacted characters from `start` on are digits: decode whole groups of them.
   const std::size_t groups = (end - start) / b90::GROUP_CHARS;
-  const b90::testing::guarded_buffer chars(bytes.view().substr(start, groups * b90::GROUP_CHARS));
-  b90::testing::guarded_buffer output(groups * b90::GROUP_BYTES);
-  b90::testing::guarded_buffer reference_output(groups * b90::GROUP_BYTES);
+  const b90::support::guarded_buffer chars(bytes.view().substr(start, groups * b90::GROUP_CHARS));
+  b90::support::guarded_buffer output(groups * b90::GROUP_BYTES);
+  b90::support::guarded_buffer reference_output(groups * b90::GROUP_BYTES);
   kernel.decode_groups(chars.data(), groups, output.data());
   b90::scalar_decode_kernel().decode_groups(chars.data(), groups, reference_output.data());
   require(output.view() == reference_output.view(), "group decoding", kernel);
@@ -50,7 +50,7 @@ void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string expected =
-      b90::testing::decode_in_reads(text, b90::scalar_decode_kernel(), b90::CHUNK_TEXT_SIZE);
+      b90::support::decode_in_reads(text, b90::scalar_decode_kernel(), b90::CHUNK_TEXT_SIZE);
 
   std::minstd_rand random(static_cast<std::uint32_t>(size));
   std::vector<std::size_t> read_sizes(16);
@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     check_steps(*kernel, text);
-    require(b90::testing::decode_in_reads(text, *kernel, b90::CHUNK_TEXT_SIZE) == expected,
+    require(b90::support::decode_in_reads(text, *kernel, b90::CHUNK_TEXT_SIZE) == expected,
             "whole decoding", *kernel);
-    require(b90::testing::decode_in_reads(text, *kernel, read_sizes) == expected,
+    require(b90::support::decode_in_reads(text, *kernel, read_sizes) == expected,
             "decoding in random reads", *kernel);
   }
   return 0;

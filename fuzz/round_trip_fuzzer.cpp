@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!encoder->is_supported()) {
       continue;
     }
-    const std::string text = b90::testing::encode_text(bytes, *encoder);
+    const std::string text = b90::support::encode_text(bytes, *encoder);
     if (encoder == &b90::scalar_encode_kernel()) {
       reference_text = text;
     } else if (text != reference_text) {
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const b90::decode_kernel* decoder : b90::all_decode_kernels()) {
     if (decoder->is_supported() &&
-        b90::testing::decode_in_reads(reference_text, *decoder, b90::CHUNK_TEXT_SIZE) != bytes) {
+        b90::support::decode_in_reads(reference_text, *decoder, b90::CHUNK_TEXT_SIZE) != bytes) {
       fail("the round trip", decoder->name);
     }
   }

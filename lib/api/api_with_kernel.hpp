@@ -4,8 +4,8 @@
 
 #include <b90.h>
 
-#include "decode/base90_decode.hpp"
-#include "encode/base90_encode.hpp"
+#include "decode/decode.hpp"
+#include "encode/encode.hpp"
 
 namespace b90::api {
 

@@ -2,7 +2,7 @@
 // cannot follow.
 #include <b90.h>
 
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 #include "dispatch/last_supported.hpp"
 
 using namespace b90;

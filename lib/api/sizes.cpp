@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "check/checker.hpp"
-#include "format/base90_format.hpp"
+#include "format/format.hpp"
 
 namespace b90::api {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "format/base90_format.hpp"
+#include "format/format.hpp"
 
 namespace b90 {
 

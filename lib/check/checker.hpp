@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <span>
 
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 
 namespace b90 {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 
 namespace b90 {
 

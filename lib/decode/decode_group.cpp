@@ -1,4 +1,4 @@
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 
 namespace b90 {
 

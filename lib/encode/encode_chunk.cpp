@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "encode/base90_encode.hpp"
+#include "encode/encode.hpp"
 
 namespace b90 {
 

@@ -1,4 +1,4 @@
-#include "encode/base90_encode.hpp"
+#include "encode/encode.hpp"
 
 namespace b90 {
 

@@ -42,7 +42,7 @@ checked_stream check_files(const std::vector<input_file>& files,
   stream_status status = stream_status::done;
   for (const input_file& file : files) {
     opened.push_back(start_of_input(checker, file.name));
-    const testing::filter_run run = testing::run_filter(
+    const support::filter_run run = support::run_filter(
         [&](int input, int output) {
           return check_input(*buffers, checker, &decoder, input, output, fault);
         },
@@ -54,7 +54,7 @@ checked_stream check_files(const std::vector<input_file>& files,
     }
   }
   if (status == stream_status::done) {
-    const testing::filter_run run = testing::run_filter(
+    const support::filter_run run = support::run_filter(
         [&](int, int output) { return check_end(*buffers, checker, &decoder, output, fault); }, "",
         {});
     result.decoded += run.output;
@@ -69,14 +69,14 @@ checked_stream check_files(const std::vector<input_file>& files,
 
 TEST(CheckInputs, PlacesTheFaultInItsFileAndWritesOnlyTheGroupsBeforeIt) {
   // 2000 groups in lines of 76 and a last line of 24: it ends at a group boundary.
-  const std::string data = testing::random_bytes(8000, 7);
-  const std::string lines = testing::encode_text(data);
+  const std::string data = support::random_bytes(8000, 7);
+  const std::string lines = support::encode_text(data);
   const std::vector<std::size_t> whole{0};
   const std::vector<std::size_t> small{7, 3};
   // A group above 2^32 - 1 that straddles the first read of 64 KiB: it starts at the last group
   // boundary before offset 65536.
-  const std::string big_data = testing::random_bytes(70000, 8);
-  const std::string big = testing::encode_text(big_data);
+  const std::string big_data = support::random_bytes(70000, 8);
+  const std::string big = support::encode_text(big_data);
   std::size_t at = 0;
   std::size_t groups_before = 0;
   for (std::size_t p = 0, digits = 0; p < 65536; ++p) {

@@ -28,23 +28,23 @@ std::string encoded_before_finish(const std::string& data) {
 }
 
 TEST(StreamFailures, AReadFailureKeepsOnlyTheCompleteGroupsBeforeIt) {
-  const std::string data = testing::random_bytes(100000, 3);
-  const std::string text = testing::reference_encode(data);
+  const std::string data = support::random_bytes(100000, 3);
+  const std::string text = support::reference_encode(data);
   // The reset comes after the bytes delivered: at a group boundary or inside a group.
   for (const std::size_t delivered : {12345u, 12347u, 12349u, 0u}) {
     SCOPED_TRACE(delivered);
     // A failure before any byte leaves the whole input unused.
     const stream_status failed =
         delivered == 0 ? stream_status::unreadable : stream_status::read_failed;
-    const testing::filter_run decoded =
-        testing::run_filter(testing::with_buffers(decode_stream), text.substr(0, delivered), {},
-                            testing::input_end::reset);
+    const support::filter_run decoded =
+        support::run_filter(support::with_buffers(decode_stream), text.substr(0, delivered), {},
+                            support::input_end::reset);
     EXPECT_EQ(decoded.status, failed);
     EXPECT_EQ(decoded.output, data.substr(0, delivered / 5 * 4));
 
-    const testing::filter_run encoded =
-        testing::run_filter(testing::with_buffers(encode_stream), data.substr(0, delivered), {},
-                            testing::input_end::reset);
+    const support::filter_run encoded =
+        support::run_filter(support::with_buffers(encode_stream), data.substr(0, delivered), {},
+                            support::input_end::reset);
     EXPECT_EQ(encoded.status, failed);
     EXPECT_EQ(encoded.output, encoded_before_finish(data.substr(0, delivered)));
   }
@@ -52,13 +52,13 @@ TEST(StreamFailures, AReadFailureKeepsOnlyTheCompleteGroupsBeforeIt) {
 
 TEST(StreamFailures, AWriteFailureStopsReading) {
   const struct {
-    testing::stream_filter filter;
+    support::stream_filter filter;
     std::string input;
     std::size_t one_read;
   } cases[] = {
-      {testing::with_buffers(decode_stream),
-       testing::reference_encode(testing::random_bytes(300000, 4)), INPUT_CHUNK_SIZE},
-      {testing::with_buffers(encode_stream), testing::random_bytes(300000, 5),
+      {support::with_buffers(decode_stream),
+       support::reference_encode(support::random_bytes(300000, 4)), INPUT_CHUNK_SIZE},
+      {support::with_buffers(encode_stream), support::random_bytes(300000, 5),
        ENCODE_INPUT_CHUNK_SIZE},
   };
   for (const auto& c : cases) {

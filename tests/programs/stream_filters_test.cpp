@@ -21,17 +21,17 @@ std::string in_lines(const std::string& text) {
 }
 
 TEST(StreamFilters, OutputDoesNotDependOnHowReadsSplitTheInput) {
-  const std::string data = testing::random_bytes(30011, 1);
-  const std::string text = testing::interleave(testing::reference_encode(data), 3, "\r\n");
-  const std::string lines = in_lines(testing::reference_encode(data));
+  const std::string data = support::random_bytes(30011, 1);
+  const std::string text = support::interleave(support::reference_encode(data), 3, "\r\n");
+  const std::string lines = in_lines(support::reference_encode(data));
   for (const std::size_t read_size : {0u, 1u, 7u, 4999u}) {
     SCOPED_TRACE(read_size);
-    const testing::filter_run decoded =
-        testing::run_filter(testing::with_buffers(decode_stream), text, std::span(&read_size, 1));
+    const support::filter_run decoded =
+        support::run_filter(support::with_buffers(decode_stream), text, std::span(&read_size, 1));
     EXPECT_EQ(decoded.status, stream_status::done);
     EXPECT_EQ(decoded.output, data);
-    const testing::filter_run encoded =
-        testing::run_filter(testing::with_buffers(encode_stream), data, std::span(&read_size, 1));
+    const support::filter_run encoded =
+        support::run_filter(support::with_buffers(encode_stream), data, std::span(&read_size, 1));
     EXPECT_EQ(encoded.status, stream_status::done);
     EXPECT_EQ(encoded.output, lines);
   }
@@ -39,14 +39,14 @@ TEST(StreamFilters, OutputDoesNotDependOnHowReadsSplitTheInput) {
 
 TEST(StreamFilters, NonBlockingDescriptorsWaitInsteadOfFailing) {
   // More than a pipe holds, in both directions.
-  const std::string data = testing::random_bytes(300000, 2);
-  const std::string text = in_lines(testing::reference_encode(data));
-  const testing::filter_run decoded =
-      testing::run_filter_non_blocking(testing::with_buffers(decode_stream), text);
+  const std::string data = support::random_bytes(300000, 2);
+  const std::string text = in_lines(support::reference_encode(data));
+  const support::filter_run decoded =
+      support::run_filter_non_blocking(support::with_buffers(decode_stream), text);
   EXPECT_EQ(decoded.status, stream_status::done);
   EXPECT_EQ(decoded.output, data);
-  const testing::filter_run encoded =
-      testing::run_filter_non_blocking(testing::with_buffers(encode_stream), data);
+  const support::filter_run encoded =
+      support::run_filter_non_blocking(support::with_buffers(encode_stream), data);
   EXPECT_EQ(encoded.status, stream_status::done);
   EXPECT_EQ(encoded.output, text);
 }

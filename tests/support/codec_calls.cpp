@@ -8,7 +8,7 @@
 #include "api/api_with_kernel.hpp"
 #include "guarded_buffer.hpp"
 
-namespace b90::testing {
+namespace b90::support {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::string decode_in_reads(std::string_view text, const decode_kernel& kernel,
   return decoded;
 }
 
-}  // namespace b90::testing
+}  // namespace b90::support

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "decode/base90_decode.hpp"
-#include "encode/base90_encode.hpp"
+#include "decode/decode.hpp"
+#include "encode/encode.hpp"
 
-namespace b90::testing {
+namespace b90::support {
 
 // b90encode's line length.
 inline constexpr std::size_t ENCODER_LINE_LENGTH = B90_LINE_LENGTH;
@@ -56,4 +56,4 @@ inline std::string decode_in_reads(std::string_view text, const decode_kernel& k
   return decode_in_reads(text, kernel, std::span(&read_size, 1));
 }
 
-}  // namespace b90::testing
+}  // namespace b90::support

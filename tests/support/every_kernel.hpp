@@ -8,8 +8,8 @@
 #include <string>
 
 #include "check/checker.hpp"
-#include "decode/base90_decode.hpp"
-#include "encode/base90_encode.hpp"
+#include "decode/decode.hpp"
+#include "encode/encode.hpp"
 
 namespace b90 {
 
@@ -26,7 +26,7 @@ inline void PrintTo(const check_kernel* kernel, std::ostream* out) {
 
 }  // namespace b90
 
-namespace b90::testing {
+namespace b90::support {
 
 template <class Kernel>
 class EveryKernelOf : public ::testing::TestWithParam<const Kernel*> {
@@ -55,8 +55,8 @@ struct kernel_test_name {
   }
 };
 
-}  // namespace b90::testing
+}  // namespace b90::support
 
 #define B90_INSTANTIATE_FOR_EVERY_KERNEL(suite, kernels)                   \
   INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(::b90::kernels()), \
-                           ::b90::testing::kernel_test_name())
+                           ::b90::support::kernel_test_name())

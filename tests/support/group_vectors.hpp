@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace b90::testing {
+namespace b90::support {
 
 struct group_vector {
   std::string bytes;  // 4 for a complete group, 1 to 3 for a final partial one
@@ -42,4 +42,4 @@ inline group_vector complete_groups() {
   return all;
 }
 
-}  // namespace b90::testing
+}  // namespace b90::support

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace b90::testing {
+namespace b90::support {
 
 namespace {
 
@@ -76,4 +76,4 @@ guarded_buffer::~guarded_buffer() {
 #endif
 }
 
-}  // namespace b90::testing
+}  // namespace b90::support

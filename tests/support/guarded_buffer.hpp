@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace b90::testing {
+namespace b90::support {
 
 class guarded_buffer {
  public:
@@ -27,4 +27,4 @@ class guarded_buffer {
   std::size_t size_;
 };
 
-}  // namespace b90::testing
+}  // namespace b90::support

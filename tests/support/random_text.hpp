@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "format/base90_format.hpp"
+#include "format/format.hpp"
 
-namespace b90::testing {
+namespace b90::support {
 
 inline std::string random_bytes(std::size_t size, std::uint32_t seed) {
   std::mt19937 random(seed);
@@ -56,4 +56,4 @@ inline std::string interleave(const std::string& text, std::size_t every,
   return result;
 }
 
-}  // namespace b90::testing
+}  // namespace b90::support

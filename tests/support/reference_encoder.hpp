@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "format/base90_format.hpp"
+#include "format/format.hpp"
 
-namespace b90::testing {
+namespace b90::support {
 
 // Writes `value` as `digits` base-90 characters, least significant first.
 inline void append_digits(std::uint64_t value, std::size_t digits, std::string& text) {
@@ -36,4 +36,4 @@ inline std::string reference_encode(const std::string& data) {
   return text;
 }
 
-}  // namespace b90::testing
+}  // namespace b90::support

@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-namespace b90::testing {
+namespace b90::support {
 
 namespace {
 
@@ -133,4 +133,4 @@ filter_run run_filter_non_blocking(const stream_filter& filter, std::string_view
   return {status, output};
 }
 
-}  // namespace b90::testing
+}  // namespace b90::support

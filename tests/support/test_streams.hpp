@@ -11,7 +11,7 @@
 
 #include "stream_filters.hpp"
 
-namespace b90::testing {
+namespace b90::support {
 
 // A stream loop from `input` to `output`: one of the programs' own, or a test's over them.
 using stream_filter = std::function<stream_status(int input, int output)>;
@@ -36,4 +36,4 @@ filter_run run_filter_non_blocking(const stream_filter& filter, std::string_view
 // A program's stream loop on buffers of its own, as a stream_filter.
 stream_filter with_buffers(stream_status (*loop)(stream_buffers&, int, int));
 
-}  // namespace b90::testing
+}  // namespace b90::support

@@ -3,7 +3,7 @@
 
 #include "check/kernels/kernels.hpp"
 #include "decode/kernels/kernels.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
 
 namespace b90::check_kernels {
 
@@ -52,11 +52,7 @@ text_summary scan(const unsigned char* bytes, std::size_t size, unsigned char* d
 
 }  // namespace
 
-const check_kernel SCALAR{"scalar",
-                          kernels::always,
-                          scan,
-                          any_overflow_scalar,
-                          count_digits_scalar,
-                          &decode_kernels::SCALAR};
+const check_kernel SCALAR{
+    "scalar", cpu::always, scan, any_overflow_scalar, count_digits_scalar, &decode_kernels::SCALAR};
 
 }  // namespace b90::check_kernels

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 
 namespace b90::decode_kernels {
 

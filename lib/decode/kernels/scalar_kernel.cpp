@@ -1,6 +1,6 @@
 // The reference: the plain loops that define what every kernel must produce.
 #include "decode/kernels/kernels.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
 
 namespace b90::decode_kernels {
 
@@ -29,6 +29,6 @@ std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
 
 }  // namespace
 
-const decode_kernel SCALAR{"scalar", kernels::always, compact, decode_groups_scalar};
+const decode_kernel SCALAR{"scalar", cpu::always, compact, decode_groups_scalar};
 
 }  // namespace b90::decode_kernels

@@ -1,7 +1,7 @@
 // The kernels behind encode_kernel.
 #pragma once
 
-#include "encode/base90_encode.hpp"
+#include "encode/encode.hpp"
 
 namespace b90::encode_kernels {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "format/base90_format.hpp"
+#include "format/format.hpp"
 
 namespace b90::encode_kernels {
 

@@ -1,6 +1,6 @@
 // The reference: the plain loop that defines what every kernel must produce.
+#include "dispatch/cpu_features.hpp"
 #include "encode/kernels/kernels.hpp"
-#include "kernels/target.hpp"
 
 namespace b90::encode_kernels {
 
@@ -10,6 +10,6 @@ void encode_groups_scalar(const unsigned char* bytes, std::size_t groups, unsign
   }
 }
 
-const encode_kernel SCALAR{"scalar", kernels::always, encode_groups_scalar};
+const encode_kernel SCALAR{"scalar", cpu::always, encode_groups_scalar};
 
 }  // namespace b90::encode_kernels

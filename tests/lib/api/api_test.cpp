@@ -20,7 +20,7 @@
 namespace b90 {
 namespace {
 
-using testing::guarded_buffer;
+using support::guarded_buffer;
 
 TEST(Sizes, EncodedSizeIsExactAndOverflowIsReported) {
   const struct {
@@ -44,10 +44,10 @@ TEST(Sizes, EncodedSizeIsExactAndOverflowIsReported) {
     EXPECT_EQ(b90_encoded_size(c.data, c.line_length), c.text);
   }
   for (std::size_t size = 0; size < 300; ++size) {
-    const std::string data = testing::random_bytes(size, 1);
+    const std::string data = support::random_bytes(size, 1);
     for (const std::size_t line_length : {0u, 1u, 7u, 76u}) {
       ASSERT_EQ(b90_encoded_size(size, line_length),
-                testing::encode_text(data, best_encode_kernel(), line_length).size());
+                support::encode_text(data, best_encode_kernel(), line_length).size());
     }
   }
 }
@@ -82,7 +82,7 @@ std::vector<std::size_t> random_pieces(std::size_t size, std::uint32_t seed) {
   return pieces;
 }
 
-using DecodeApi = testing::EveryKernel;
+using DecodeApi = support::EveryKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeApi, all_decode_kernels);
 
 TEST_P(DecodeApi, StreamingInRandomPiecesInPlaceOrNotEqualsOneShot) {
@@ -90,10 +90,10 @@ TEST_P(DecodeApi, StreamingInRandomPiecesInPlaceOrNotEqualsOneShot) {
     const std::size_t size = seed < 6 ? seed * 3 : 1000 * seed * seed;
     // Canonical text with random skipped bytes: a third of the bytes, then none, then all.
     const std::string text =
-        seed % 3 == 2 ? testing::random_text(size, 0.3, seed)
-                      : testing::interleave(
-                            testing::reference_encode(testing::random_bytes(size, seed)), 1 + seed,
-                            testing::skipped_byte_values().substr(seed * 7 % 100, seed % 4));
+        seed % 3 == 2 ? support::random_text(size, 0.3, seed)
+                      : support::interleave(
+                            support::reference_encode(support::random_bytes(size, seed)), 1 + seed,
+                            support::skipped_byte_values().substr(seed * 7 % 100, seed % 4));
     SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << text.size() << " bytes");
     const guarded_buffer input(text);
     guarded_buffer output(b90_decoded_size(input.data(), input.size()));
@@ -103,18 +103,18 @@ TEST_P(DecodeApi, StreamingInRandomPiecesInPlaceOrNotEqualsOneShot) {
               B90_OK);
     ASSERT_EQ(written, output.size());
     const std::vector<std::size_t> pieces = random_pieces(text.size(), seed);
-    EXPECT_EQ(testing::decode_text(text, kernel(), pieces), output.view());
-    EXPECT_EQ(testing::decode_text_in_place(text, kernel(), pieces), output.view());
+    EXPECT_EQ(support::decode_text(text, kernel(), pieces), output.view());
+    EXPECT_EQ(support::decode_text_in_place(text, kernel(), pieces), output.view());
   }
 }
 
-using EncodeApi = testing::EveryEncodeKernel;
+using EncodeApi = support::EveryEncodeKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeApi, all_encode_kernels);
 
 TEST_P(EncodeApi, StreamingInRandomPiecesEqualsOneShot) {
   for (std::uint32_t seed = 0; seed < 12; ++seed) {
     const std::size_t size = seed < 6 ? seed * 3 : 1000 * seed * seed;
-    const std::string data = testing::random_bytes(size, seed);
+    const std::string data = support::random_bytes(size, seed);
     for (const std::size_t line_length : {0u, 1u, 76u, 997u}) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed << ", lines of " << line_length);
       const guarded_buffer input(data);
@@ -124,7 +124,7 @@ TEST_P(EncodeApi, StreamingInRandomPiecesEqualsOneShot) {
                                  output.size(), &written),
                 B90_OK);
       ASSERT_EQ(written, output.size());
-      EXPECT_EQ(testing::encode_text(data, kernel(), line_length, random_pieces(size, seed)),
+      EXPECT_EQ(support::encode_text(data, kernel(), line_length, random_pieces(size, seed)),
                 output.view());
     }
   }
@@ -162,7 +162,7 @@ void expect_needs_exactly(const call& f, std::size_t needed) {
 
 TEST(Room, OneShotCallsNeedExactlyTheirSizes) {
   for (const std::size_t size : {0u, 1u, 2u, 3u, 4u, 5u, 75u, 76u, 77u, 12345u}) {
-    const std::string data = testing::random_bytes(size, 3);
+    const std::string data = support::random_bytes(size, 3);
     for (const std::size_t line_length : {0u, 1u, 76u}) {
       SCOPED_TRACE(::testing::Message() << size << " bytes, lines of " << line_length);
       const std::size_t text_size = b90_encoded_size(size, line_length);
@@ -172,7 +172,7 @@ TEST(Room, OneShotCallsNeedExactlyTheirSizes) {
           },
           text_size);
       // With skipped bytes the exact size is below the bound, so the digits are counted.
-      const std::string text = testing::encode_text(data, best_encode_kernel(), line_length);
+      const std::string text = support::encode_text(data, best_encode_kernel(), line_length);
       expect_needs_exactly(
           [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
             return b90_decode(text.data(), text.size(), room, capacity, written);
@@ -183,8 +183,8 @@ TEST(Room, OneShotCallsNeedExactlyTheirSizes) {
 }
 
 TEST(Room, StreamingCallsThatFailLeaveTheirStateForARetry) {
-  const std::string data = testing::random_bytes(103, 4);
-  const std::string text = testing::interleave(testing::reference_encode(data), 7, "\n ");
+  const std::string data = support::random_bytes(103, 4);
+  const std::string text = support::interleave(support::reference_encode(data), 7, "\n ");
   b90_encoder encoder;
   b90_encoder_init(&encoder, 10);
   b90_decoder decoder;
@@ -224,7 +224,7 @@ TEST(Room, StreamingCallsThatFailLeaveTheirStateForARetry) {
   const call decoder_finish = [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
     return b90_decoder_finish(&decoder, room, capacity, written);
   };
-  const std::string full_text = testing::encode_text(data, best_encode_kernel(), 10);
+  const std::string full_text = support::encode_text(data, best_encode_kernel(), 10);
   ASSERT_EQ(call_with_room(encoder_finish, full_text.size() - encoded.size() - 1).status,
             B90_OUTPUT_TOO_SMALL);
   encoded += call_with_room(encoder_finish, full_text.size() - encoded.size()).output;

@@ -33,7 +33,7 @@ b90_check_result check_in_pieces(const std::string& text, std::size_t piece) {
 
 TEST(Check, FindsTheFirstFaultAndItsOffset) {
   // 2000 canonical groups: the next character starts at offset 10000.
-  const std::string chunk = testing::reference_encode(testing::random_bytes(8000, 5));
+  const std::string chunk = support::reference_encode(support::random_bytes(8000, 5));
   const struct {
     std::string text;
     b90_fault fault;
@@ -117,10 +117,10 @@ b90_fault expected_group_fault(const std::string& digits) {
 }
 
 TEST(Check, PassesTheEncodersTextAndFindsEverySingleChangeThatBreaksIt) {
-  const std::string data = testing::random_bytes(402, 6);
+  const std::string data = support::random_bytes(402, 6);
   for (const std::size_t line_length : {0u, 76u, 7u}) {
     SCOPED_TRACE(line_length);
-    const std::string text = testing::encode_text(data, best_encode_kernel(), line_length);
+    const std::string text = support::encode_text(data, best_encode_kernel(), line_length);
     ASSERT_EQ(check(text).fault, B90_CANONICAL);
     // Where each digit stands in the text.
     std::vector<std::size_t> places;

@@ -17,12 +17,12 @@
 namespace b90 {
 namespace {
 
-using CheckKernel = testing::EveryCheckKernel;
+using CheckKernel = support::EveryCheckKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(CheckKernel, all_check_kernels);
 
 // Digits, whitespace and now and then a stray byte, as damaged text holds them.
 std::string mixed_text(std::size_t size, std::uint32_t seed, bool stray) {
-  std::string text = testing::random_text(size, 0, seed);
+  std::string text = support::random_text(size, 0, seed);
   const std::string whitespace = " \t\r\n";
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint32_t draw = (seed + 7919 * static_cast<std::uint32_t>(i)) % 97;
@@ -42,8 +42,8 @@ TEST_P(CheckKernel, ScansLikeScalarAtEveryLengthAndAlignment) {
         const std::string text =
             mixed_text(size, static_cast<std::uint32_t>(size * 4 + offset), stray);
         SCOPED_TRACE(::testing::Message() << "size " << size << ", offset " << offset);
-        testing::guarded_buffer in(std::string(offset, '\0') + text);
-        testing::guarded_buffer digits(size);
+        support::guarded_buffer in(std::string(offset, '\0') + text);
+        support::guarded_buffer digits(size);
         std::string expected_digits(size, '\0');
         const text_summary expected = scalar_check_kernel().scan(
             in.data() + offset, size, reinterpret_cast<unsigned char*>(expected_digits.data()));
@@ -66,13 +66,13 @@ TEST_P(CheckKernel, FindsAnOverflowingGroupAtEveryPlace) {
     const char* group;
     bool overflows;
   } edges[] = {{"loUJb", false}, {"moUJb", true}, {"!!!!d", true}, {"zzzzz", true}};
-  const std::string canonical = testing::reference_encode(testing::random_bytes(4 * 40, 9));
+  const std::string canonical = support::reference_encode(support::random_bytes(4 * 40, 9));
   for (std::size_t groups = 1; groups <= 40; ++groups) {
     for (std::size_t at = 0; at < groups; ++at) {
       for (const auto& edge : edges) {
         std::string chars = canonical.substr(0, groups * GROUP_CHARS);
         chars.replace(at * GROUP_CHARS, GROUP_CHARS, edge.group);
-        testing::guarded_buffer in(chars);
+        support::guarded_buffer in(chars);
         ASSERT_EQ(kernel().any_overflow(in.data(), groups), edge.overflows)
             << edge.group << " as group " << at << " of " << groups;
       }
@@ -98,7 +98,7 @@ outcome checked(const check_kernel* kernel, const std::string& text, std::size_t
   b90_checker_init(&checker);
   for (std::size_t i = 0; i < text.size(); i += piece) {
     const std::size_t size = std::min(piece, text.size() - i);
-    testing::guarded_buffer in(text.substr(i, size));
+    support::guarded_buffer in(text.substr(i, size));
     if (kernel == nullptr) {
       check_bytes(checker, in.data(), size);
     } else {
@@ -120,7 +120,7 @@ TEST_P(CheckKernel, ChecksLikeTheReferenceWithAFaultAtEveryPlaceAroundABlock) {
   // the first block's end to just after it, and the text is given whole and in pieces that
   // split blocks.
   const std::string text =
-      testing::encode_text(testing::random_bytes(3 * CHECK_BLOCK_SIZE * 4 / 5, 10));
+      support::encode_text(support::random_bytes(3 * CHECK_BLOCK_SIZE * 4 / 5, 10));
   const std::string faults[] = {"~", "zzzzz", "zz~", "\n\n\n", "!"};
   for (std::size_t at = CHECK_BLOCK_SIZE - 90; at < CHECK_BLOCK_SIZE + 10; ++at) {
     for (const std::string& fault : faults) {
@@ -152,7 +152,7 @@ std::string groups_before(const std::string& text, std::size_t end) {
 
 TEST_P(CheckKernel, DecodesInPlaceOnlyTheGroupsBeforeTheFault) {
   const std::string text =
-      testing::encode_text(testing::random_bytes(3 * CHECK_BLOCK_SIZE * 4 / 5, 11));
+      support::encode_text(support::random_bytes(3 * CHECK_BLOCK_SIZE * 4 / 5, 11));
   const std::string faults[] = {"", "~", "zzzzz", "zz~", "\x80\n"};
   for (std::size_t at = CHECK_BLOCK_SIZE - 40; at < CHECK_BLOCK_SIZE + 10; ++at) {
     for (const std::string& fault : faults) {
@@ -169,7 +169,7 @@ TEST_P(CheckKernel, DecodesInPlaceOnlyTheGroupsBeforeTheFault) {
         std::string decoded;
         for (std::size_t i = 0; i < damaged.size(); i += piece) {
           const std::size_t size = std::min(piece, damaged.size() - i);
-          testing::guarded_buffer buffer(std::string(B90_IN_PLACE_HEADROOM, '\0') +
+          support::guarded_buffer buffer(std::string(B90_IN_PLACE_HEADROOM, '\0') +
                                          damaged.substr(i, size));
           const std::size_t written = check_and_decode_in_place(
               kernel(), checker, decoder, buffer.data(), B90_IN_PLACE_HEADROOM, size);

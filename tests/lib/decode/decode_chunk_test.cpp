@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codec_calls.hpp"
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 #include "every_kernel.hpp"
 #include "random_text.hpp"
 #include "reference_encoder.hpp"
@@ -12,14 +12,14 @@
 namespace b90 {
 namespace {
 
-using testing::decode_in_reads;
-using testing::decode_text;
-using testing::interleave;
-using testing::random_bytes;
-using testing::reference_encode;
-using testing::skipped_byte_values;
+using support::decode_in_reads;
+using support::decode_text;
+using support::interleave;
+using support::random_bytes;
+using support::reference_encode;
+using support::skipped_byte_values;
 
-using DecodeStream = testing::EveryKernel;
+using DecodeStream = support::EveryKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeStream, all_decode_kernels);
 
 TEST_P(DecodeStream, EmptyAndAllSkippedInputDecodeToNothing) {

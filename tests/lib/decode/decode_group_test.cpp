@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 #include "group_vectors.hpp"
 
 namespace b90 {
@@ -14,7 +14,7 @@ const unsigned char* as_bytes(const std::string& text) {
 }
 
 TEST(DecodeGroup, CompleteAndFinalGroupsGiveTheirBytes) {
-  for (const testing::group_vector& vector : testing::group_vectors()) {
+  for (const support::group_vector& vector : support::group_vectors()) {
     SCOPED_TRACE(vector.chars);
     unsigned char bytes[GROUP_BYTES] = {};
     std::size_t size = GROUP_BYTES;

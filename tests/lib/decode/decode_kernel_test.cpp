@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 #include "every_kernel.hpp"
 #include "group_vectors.hpp"
 #include "guarded_buffer.hpp"
@@ -14,15 +14,15 @@
 namespace b90 {
 namespace {
 
-using testing::random_text;
-using testing::skipped_byte_values;
+using support::random_text;
+using support::skipped_byte_values;
 
-using Kernel = testing::EveryKernel;
+using Kernel = support::EveryKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(Kernel, all_decode_kernels);
 
 // The significant characters of bytes[begin, end), as `kernel` compacts them in place.
 std::string compacted(const decode_kernel& kernel, const std::string& text, std::size_t begin) {
-  testing::guarded_buffer bytes(text);
+  support::guarded_buffer bytes(text);
   const std::size_t end = kernel.compact(bytes.data(), begin, text.size());
   EXPECT_EQ(bytes.view().substr(0, begin), text.substr(0, begin)) << "bytes before begin changed";
   return std::string(bytes.view().substr(0, end));
@@ -33,16 +33,16 @@ std::string compacted(const decode_kernel& kernel, const std::string& text, std:
 std::string decoded_groups(const decode_kernel& kernel, const std::string& chars,
                            std::size_t offset = 0) {
   const std::size_t groups = chars.size() / GROUP_CHARS;
-  testing::guarded_buffer in(std::string(offset, '\0') + chars.substr(0, groups * GROUP_CHARS));
-  testing::guarded_buffer out(groups * GROUP_BYTES);
+  support::guarded_buffer in(std::string(offset, '\0') + chars.substr(0, groups * GROUP_CHARS));
+  support::guarded_buffer out(groups * GROUP_BYTES);
   kernel.decode_groups(in.data() + offset, groups, out.data());
   return std::string(out.view());
 }
 
 TEST_P(Kernel, DecodesTheGroupTable) {
   // With a group above 2^32 - 1, which keeps its low 32 bits.
-  const std::string chars = testing::complete_groups().chars + "zzzzz";
-  const std::string bytes = testing::complete_groups().bytes + "\x9F\x9F\xF5\x5F";
+  const std::string chars = support::complete_groups().chars + "zzzzz";
+  const std::string bytes = support::complete_groups().bytes + "\x9F\x9F\xF5\x5F";
   // Repeated so that the vector steps, not only the scalar tail, see every row.
   std::string many_chars;
   std::string many_bytes;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "check/checker.hpp"
-#include "decode/base90_decode.hpp"
+#include "decode/decode.hpp"
 #include "dispatch/last_supported.hpp"
-#include "encode/base90_encode.hpp"
+#include "encode/encode.hpp"
 
 namespace b90 {
 namespace {

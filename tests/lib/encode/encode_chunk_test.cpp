@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codec_calls.hpp"
-#include "encode/base90_encode.hpp"
+#include "encode/encode.hpp"
 #include "every_kernel.hpp"
 #include "random_text.hpp"
 #include "reference_encoder.hpp"
@@ -12,15 +12,15 @@
 namespace b90 {
 namespace {
 
-using testing::encode_text;
-using testing::random_bytes;
-using testing::reference_encode;
+using support::encode_text;
+using support::random_bytes;
+using support::reference_encode;
 
 // `text` in lines of 76 characters, each ended by a line feed.
 std::string in_lines(const std::string& text) {
   std::string lines;
-  for (std::size_t i = 0; i < text.size(); i += testing::ENCODER_LINE_LENGTH) {
-    lines += text.substr(i, testing::ENCODER_LINE_LENGTH) + '\n';
+  for (std::size_t i = 0; i < text.size(); i += support::ENCODER_LINE_LENGTH) {
+    lines += text.substr(i, support::ENCODER_LINE_LENGTH) + '\n';
   }
   return lines;
 }
@@ -30,7 +30,7 @@ std::string without_line_ends(std::string text) {
   return text;
 }
 
-using EncodeStream = testing::EveryEncodeKernel;
+using EncodeStream = support::EveryEncodeKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeStream, all_encode_kernels);
 
 TEST_P(EncodeStream, WritesCanonicalTextInLinesOfSeventySix) {
@@ -52,7 +52,7 @@ TEST_P(EncodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
   const std::string expected = encode_text(data, kernel());
   for (const std::size_t read_size : {1u, 3u, 7u, 4999u}) {
     SCOPED_TRACE(read_size);
-    EXPECT_EQ(encode_text(data, kernel(), testing::ENCODER_LINE_LENGTH, read_size), expected);
+    EXPECT_EQ(encode_text(data, kernel(), support::ENCODER_LINE_LENGTH, read_size), expected);
   }
 }
 
@@ -65,14 +65,14 @@ TEST_P(EncodeStream, RoundTripsThroughTheDecoder) {
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string data = random_bytes(size, static_cast<std::uint32_t>(size) + 1);
-    EXPECT_EQ(testing::decode_text(encode_text(data, kernel()), best_decode_kernel()), data);
+    EXPECT_EQ(support::decode_text(encode_text(data, kernel()), best_decode_kernel()), data);
   }
 }
 
 TEST_P(EncodeStream, ReencodesDecodedCanonicalTextModuloLineBreaks) {
   const std::string canonical = reference_encode(random_bytes(12345, 10));
-  const std::string wrapped = testing::interleave(canonical, 13, "\r\n");
-  const std::string decoded = testing::decode_text(wrapped, best_decode_kernel());
+  const std::string wrapped = support::interleave(canonical, 13, "\r\n");
+  const std::string decoded = support::decode_text(wrapped, best_decode_kernel());
   EXPECT_EQ(without_line_ends(encode_text(decoded, kernel())), canonical);
 }
 

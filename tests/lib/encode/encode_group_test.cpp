@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "encode/base90_encode.hpp"
+#include "encode/encode.hpp"
 #include "group_vectors.hpp"
 
 namespace b90 {
 namespace {
 
 TEST(EncodeGroup, CompleteAndFinalGroupsGiveTheirCharacters) {
-  for (const testing::group_vector& vector : testing::group_vectors()) {
+  for (const support::group_vector& vector : support::group_vectors()) {
     SCOPED_TRACE(vector.chars);
     const auto* bytes = reinterpret_cast<const unsigned char*>(vector.bytes.data());
     unsigned char chars[GROUP_CHARS] = {};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "encode/base90_encode.hpp"
+#include "encode/encode.hpp"
 #include "every_kernel.hpp"
 #include "group_vectors.hpp"
 #include "guarded_buffer.hpp"
@@ -15,7 +15,7 @@
 namespace b90 {
 namespace {
 
-using EncodeKernel = testing::EveryEncodeKernel;
+using EncodeKernel = support::EveryEncodeKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeKernel, all_encode_kernels);
 
 // The characters of the complete groups of `data`, encoded from `offset` bytes into a buffer,
@@ -23,8 +23,8 @@ B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeKernel, all_encode_kernels);
 std::string encoded_groups(const encode_kernel& kernel, const std::string& data,
                            std::size_t offset = 0) {
   const std::size_t groups = data.size() / GROUP_BYTES;
-  testing::guarded_buffer bytes(std::string(offset, '\0') + data.substr(0, groups * GROUP_BYTES));
-  testing::guarded_buffer chars(groups * GROUP_CHARS);
+  support::guarded_buffer bytes(std::string(offset, '\0') + data.substr(0, groups * GROUP_BYTES));
+  support::guarded_buffer chars(groups * GROUP_CHARS);
   kernel.encode_groups(bytes.data() + offset, groups, chars.data());
   return std::string(chars.view());
 }
@@ -34,8 +34,8 @@ TEST_P(EncodeKernel, EncodesTheGroupTable) {
   std::string bytes;
   std::string chars;
   for (int i = 0; i < 8; ++i) {
-    bytes += testing::complete_groups().bytes;
-    chars += testing::complete_groups().chars;
+    bytes += support::complete_groups().bytes;
+    chars += support::complete_groups().chars;
   }
   EXPECT_EQ(encoded_groups(kernel(), bytes), chars);
 }
@@ -67,7 +67,7 @@ TEST_P(EncodeKernel, ValuesAtEveryDigitBoundaryMatchScalar) {
 }
 
 TEST_P(EncodeKernel, EveryGroupCountAtEveryAlignmentMatchesScalar) {
-  const std::string data = testing::random_bytes(100 * GROUP_BYTES + 32, 13);
+  const std::string data = support::random_bytes(100 * GROUP_BYTES + 32, 13);
   for (std::size_t begin = 0; begin < 32; ++begin) {
     for (std::size_t groups = 0; groups <= 100; ++groups) {
       SCOPED_TRACE(::testing::Message() << "begin " << begin << ", groups " << groups);
@@ -79,7 +79,7 @@ TEST_P(EncodeKernel, EveryGroupCountAtEveryAlignmentMatchesScalar) {
 }
 
 TEST_P(EncodeKernel, RandomValuesMatchScalar) {
-  const std::string data = testing::random_bytes(8000 * 64, 14);
+  const std::string data = support::random_bytes(8000 * 64, 14);
   EXPECT_EQ(encoded_groups(kernel(), data), encoded_groups(scalar_encode_kernel(), data));
 }
 

@@ -3,10 +3,10 @@
 
 #include "check/kernels/check_blocks.hpp"
 #include "check/kernels/kernels.hpp"
-#include "decode/kernels/arm/digits.hpp"
+#include "decode/kernels/arm/digit_packing.hpp"
 #include "decode/kernels/arm/group_parts.hpp"
 #include "decode/kernels/kernels.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
 
 namespace b90::check_kernels {
 
@@ -88,7 +88,7 @@ B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* bytes, std::size_
 
 }  // namespace
 
-const check_kernel NEON{"neon",       kernels::always, scan,
-                        any_overflow, count_digits,    &decode_kernels::NEON};
+const check_kernel NEON{"neon",       cpu::always,  scan,
+                        any_overflow, count_digits, &decode_kernels::NEON};
 
 }  // namespace b90::check_kernels

@@ -5,9 +5,9 @@
 #include "check/kernels/kernels.hpp"
 #include "check/kernels/x86/whitespace.hpp"
 #include "decode/kernels/kernels.hpp"
-#include "decode/kernels/x86/digits.hpp"
+#include "decode/kernels/x86/digit_packing.hpp"
 #include "decode/kernels/x86/group_parts.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
 
 namespace b90::check_kernels {
 
@@ -85,7 +85,7 @@ B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* b
 
 }  // namespace
 
-const check_kernel AVX2{"avx2",       kernels::has_avx2, scan,
-                        any_overflow, count_digits,      &decode_kernels::AVX2};
+const check_kernel AVX2{"avx2",       cpu::has_avx2, scan,
+                        any_overflow, count_digits,  &decode_kernels::AVX2};
 
 }  // namespace b90::check_kernels

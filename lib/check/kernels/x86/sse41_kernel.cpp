@@ -5,9 +5,9 @@
 #include "check/kernels/kernels.hpp"
 #include "check/kernels/x86/whitespace.hpp"
 #include "decode/kernels/kernels.hpp"
-#include "decode/kernels/x86/digits.hpp"
+#include "decode/kernels/x86/digit_packing.hpp"
 #include "decode/kernels/x86/group_parts.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
 
 namespace b90::check_kernels {
 
@@ -83,7 +83,7 @@ B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* 
 
 }  // namespace
 
-const check_kernel SSE41{"sse4.1",     kernels::has_sse41, scan,
-                         any_overflow, count_digits,       &decode_kernels::SSE41};
+const check_kernel SSE41{"sse4.1",     cpu::has_sse41, scan,
+                         any_overflow, count_digits,   &decode_kernels::SSE41};
 
 }  // namespace b90::check_kernels

@@ -6,7 +6,7 @@
 
 #include <immintrin.h>
 
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
 
 namespace b90::check_kernels::x86 {
 

@@ -5,7 +5,7 @@
 
 #include <arm_neon.h>
 
-#include "format/base90_format.hpp"
+#include "format/format.hpp"
 
 namespace b90::decode_kernels::arm {
 

@@ -1,11 +1,11 @@
 // 16 bytes a step on aarch64, where NEON is always there.
 #include <arm_neon.h>
 
-#include "decode/kernels/arm/digits.hpp"
+#include "decode/kernels/arm/digit_packing.hpp"
 #include "decode/kernels/arm/group_parts.hpp"
 #include "decode/kernels/compact_blocks.hpp"
 #include "decode/kernels/kernels.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
 
 namespace b90::decode_kernels {
 
@@ -42,6 +42,6 @@ void decode_groups(const unsigned char* chars, std::size_t groups, unsigned char
 
 }  // namespace
 
-const decode_kernel NEON{"neon", kernels::always, compact, decode_groups};
+const decode_kernel NEON{"neon", cpu::always, compact, decode_groups};
 
 }  // namespace b90::decode_kernels

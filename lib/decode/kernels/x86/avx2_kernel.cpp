@@ -3,9 +3,9 @@
 
 #include "decode/kernels/compact_blocks.hpp"
 #include "decode/kernels/kernels.hpp"
-#include "decode/kernels/x86/digits.hpp"
+#include "decode/kernels/x86/digit_packing.hpp"
 #include "decode/kernels/x86/group_parts.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
 
 namespace b90::decode_kernels {
 
@@ -53,6 +53,6 @@ B90_TARGET_AVX2 void decode_groups(const unsigned char* chars, std::size_t group
 
 }  // namespace
 
-const decode_kernel AVX2{"avx2", kernels::has_avx2, compact, decode_groups};
+const decode_kernel AVX2{"avx2", cpu::has_avx2, compact, decode_groups};
 
 }  // namespace b90::decode_kernels

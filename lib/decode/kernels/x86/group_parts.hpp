@@ -5,8 +5,8 @@
 
 #include <immintrin.h>
 
-#include "format/base90_format.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
+#include "format/format.hpp"
 
 namespace b90::decode_kernels::x86 {
 

@@ -5,9 +5,9 @@
 
 #include "decode/kernels/compact_blocks.hpp"
 #include "decode/kernels/kernels.hpp"
-#include "decode/kernels/x86/digits.hpp"
+#include "decode/kernels/x86/digit_packing.hpp"
 #include "decode/kernels/x86/group_parts.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
 
 namespace b90::decode_kernels {
 
@@ -56,6 +56,6 @@ B90_TARGET_SSE41 void decode_groups(const unsigned char* chars, std::size_t grou
 
 }  // namespace
 
-const decode_kernel SSE41{"sse4.1", kernels::has_sse41, compact, decode_groups};
+const decode_kernel SSE41{"sse4.1", cpu::has_sse41, compact, decode_groups};
 
 }  // namespace b90::decode_kernels

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "dispatch/cpu_features.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/magic_divisors.hpp"
-#include "kernels/target.hpp"
 
 namespace b90::encode_kernels {
 
@@ -31,8 +31,8 @@ void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char
   const uint32x4_t divide_by_8100 = vdupq_n_u32(DIVIDE_BY_8100);
   const uint32x4_t divide_small_by_8100 = vdupq_n_u32(DIVIDE_SMALL_BY_8100);
   const uint32x4_t divide_by_90 = vdupq_n_u32(DIVIDE_BY_90);
-  const uint32x4_t pair_weight = vdupq_n_u32(kernels::hidden(PAIR_WEIGHT));
-  const uint32x4_t split_pair = vdupq_n_u32(kernels::hidden<std::uint32_t>(SPLIT_PAIR));
+  const uint32x4_t pair_weight = vdupq_n_u32(cpu::hidden(PAIR_WEIGHT));
+  const uint32x4_t split_pair = vdupq_n_u32(cpu::hidden<std::uint32_t>(SPLIT_PAIR));
   const uint8x16_t digit_offset = vdupq_n_u8(DIGIT_OFFSET);
 
   constexpr std::size_t STEP = 4;
@@ -67,6 +67,6 @@ void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char
 
 }  // namespace
 
-const encode_kernel NEON{"neon", kernels::always, encode_groups};
+const encode_kernel NEON{"neon", cpu::always, encode_groups};
 
 }  // namespace b90::encode_kernels

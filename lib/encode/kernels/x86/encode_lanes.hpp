@@ -9,9 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "dispatch/cpu_features.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/magic_divisors.hpp"
-#include "kernels/target.hpp"
 
 namespace b90::encode_kernels {
 
@@ -56,8 +56,8 @@ void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char*
   using u16 = typename vectors<BYTES>::u16;
   using u8 = typename vectors<BYTES>::u8;
   using f32 = typename vectors<BYTES>::f32;
-  const u16 pair_weight = u16{} + kernels::hidden<std::uint16_t>(PAIR_WEIGHT);
-  const u16 split_pair = u16{} + kernels::hidden(SPLIT_PAIR);
+  const u16 pair_weight = u16{} + cpu::hidden<std::uint16_t>(PAIR_WEIGHT);
+  const u16 split_pair = u16{} + cpu::hidden(SPLIT_PAIR);
 
   constexpr std::size_t STEP = BYTES / GROUP_BYTES;
   std::size_t g = 0;

@@ -1,7 +1,7 @@
 // The SSE4.1 and AVX2 encoders: one loop, compiled for each set at its vector width.
+#include "dispatch/cpu_features.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/x86/encode_lanes.hpp"
-#include "kernels/target.hpp"
 
 namespace b90::encode_kernels {
 
@@ -21,7 +21,7 @@ B90_TARGET_AVX2 B90_KERNEL_ENTRY void encode_avx2(const unsigned char* bytes, st
 
 }  // namespace
 
-const encode_kernel SSE41{"sse4.1", kernels::has_sse41, encode_sse41};
-const encode_kernel AVX2{"avx2", kernels::has_avx2, encode_avx2};
+const encode_kernel SSE41{"sse4.1", cpu::has_sse41, encode_sse41};
+const encode_kernel AVX2{"avx2", cpu::has_avx2, encode_avx2};
 
 }  // namespace b90::encode_kernels

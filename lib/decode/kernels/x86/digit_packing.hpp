@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "decode/kernels/left_pack_indices.hpp"
-#include "format/base90_format.hpp"
-#include "kernels/target.hpp"
+#include "dispatch/cpu_features.hpp"
+#include "format/format.hpp"
 
 namespace b90::decode_kernels::x86 {
 

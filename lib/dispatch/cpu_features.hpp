@@ -1,5 +1,6 @@
-// What the vector kernels share: the instruction sets their functions are compiled for, and
-// the support test of kernels that every CPU of their architecture runs.
+// What the vector kernels share: the instruction sets their functions are compiled for, the tests
+// of whether this CPU runs them, and the support test of kernels that every CPU of their
+// architecture runs.
 #pragma once
 
 // Each x86 kernel function carries the instruction set it needs, so that a build for baseline
@@ -9,7 +10,7 @@
 #define B90_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
 #define B90_KERNEL_ENTRY __attribute__((flatten))
 
-namespace b90::kernels {
+namespace b90::cpu {
 
 // `value`, out of the optimiser's sight: a vector multiply by a constant it knows becomes shifts
 // and adds (x86) or a multiply by one lane (aarch64), where one whole-vector multiply costs less.
@@ -35,4 +36,4 @@ inline bool has_avx2() {
 }
 #endif
 
-}  // namespace b90::kernels
+}  // namespace b90::cpu

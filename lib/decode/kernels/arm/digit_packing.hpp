@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "decode/kernels/left_pack_indices.hpp"
-#include "format/base90_format.hpp"
+#include "format/format.hpp"
 
 namespace b90::decode_kernels::arm {
 
