@@ -30,19 +30,24 @@ std::size_t largest_piece(std::size_t size, std::span<const std::size_t> pieces)
 }
 
 // Cuts `input` into pieces of the sizes in `pieces`, taken in turn, and hands each to
-// `consume` with the tail of `room` that `most(piece)` says it may write. No sizes cut one
-// piece; an empty input is one empty piece.
+// `consume` with the room that `most(piece)` says it may write: by turns the tail of a buffer
+// that ends at a guard page and the head of one that starts at a guard page, so that a write on
+// either side of the room faults. No sizes cut one piece; an empty input is one empty piece.
 template <class Most, class Consume>
 void in_pieces(std::string_view input, std::span<const std::size_t> pieces, Most most,
                Consume consume) {
-  guarded_buffer room(most(largest_piece(input.size(), pieces)));
+  const std::size_t largest = most(largest_piece(input.size(), pieces));
+  guarded_buffer ending_at_guard(largest, flush_with::end);
+  guarded_buffer starting_at_guard(largest, flush_with::start);
   std::size_t position = 0;
   std::size_t i = 0;
   do {
+    const bool at_end = i % 2 == 0;
     const std::size_t asked = pieces.empty() ? 0 : pieces[i++ % pieces.size()];
     const std::size_t size = std::min(asked == 0 ? input.size() : asked, input.size() - position);
     const std::size_t capacity = most(size);
-    unsigned char* out = room.data() + room.size() - capacity;
+    unsigned char* out = at_end ? ending_at_guard.data() + ending_at_guard.size() - capacity
+                                : starting_at_guard.data();
     consume(input.data() + position, size, out, capacity);
     position += size;
   } while (position < input.size());

@@ -53,16 +53,18 @@ void forbid(unsigned char* page, std::size_t size) {
 
 }  // namespace
 
-guarded_buffer::guarded_buffer(std::size_t size) : size_(size) {
+guarded_buffer::guarded_buffer(std::size_t size, flush_with edge) : size_(size) {
   const std::size_t page = page_size();
   const std::size_t usable = (size + page - 1) / page * page;
-  mapping_size_ = usable + page;
+  mapping_size_ = page + usable + page;
   mapping_ = map_pages(mapping_size_);
-  forbid(mapping_ + usable, page);
-  data_ = mapping_ + usable - size;
+  forbid(mapping_, page);
+  forbid(mapping_ + page + usable, page);
+  data_ = edge == flush_with::start ? mapping_ + page : mapping_ + page + usable - size;
 }
 
-guarded_buffer::guarded_buffer(std::string_view contents) : guarded_buffer(contents.size()) {
+guarded_buffer::guarded_buffer(std::string_view contents, flush_with edge)
+    : guarded_buffer(contents.size(), edge) {
   if (!contents.empty()) {
     std::memcpy(data_, contents.data(), contents.size());
   }

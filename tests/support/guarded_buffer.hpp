@@ -1,5 +1,6 @@
-// A buffer whose last byte sits flush against an inaccessible page, so that reading or writing
-// one byte past it faults in every build, with or without a sanitizer, under emulation too.
+// A buffer between two inaccessible pages, flush against the one after it or, when asked, the
+// one before it, so that reading or writing one byte past that end faults in every build, with
+// or without a sanitizer, under emulation too.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +8,13 @@
 
 namespace b90::support {
 
+// Which end of the buffer touches a guard page.
+enum class flush_with { end, start };
+
 class guarded_buffer {
  public:
-  explicit guarded_buffer(std::size_t size);
-  explicit guarded_buffer(std::string_view contents);
+  explicit guarded_buffer(std::size_t size, flush_with edge = flush_with::end);
+  explicit guarded_buffer(std::string_view contents, flush_with edge = flush_with::end);
   ~guarded_buffer();
   guarded_buffer(const guarded_buffer&) = delete;
   guarded_buffer& operator=(const guarded_buffer&) = delete;

@@ -169,8 +169,10 @@ TEST_P(CheckKernel, DecodesInPlaceOnlyTheGroupsBeforeTheFault) {
         std::string decoded;
         for (std::size_t i = 0; i < damaged.size(); i += piece) {
           const std::size_t size = std::min(piece, damaged.size() - i);
-          support::guarded_buffer buffer(std::string(B90_IN_PLACE_HEADROOM, '\0') +
-                                         damaged.substr(i, size));
+          // By turns against the guard page after the piece and the one before the headroom.
+          support::guarded_buffer buffer(
+              std::string(B90_IN_PLACE_HEADROOM, '\0') + damaged.substr(i, size),
+              i / piece % 2 == 0 ? support::flush_with::end : support::flush_with::start);
           const std::size_t written = check_and_decode_in_place(
               kernel(), checker, decoder, buffer.data(), B90_IN_PLACE_HEADROOM, size);
           decoded += buffer.view().substr(0, written);
