@@ -13,11 +13,7 @@ namespace b90 {
 namespace {
 
 std::string in_lines(const std::string& text) {
-  std::string lines;
-  for (std::size_t i = 0; i < text.size(); i += LINE_LENGTH) {
-    lines += text.substr(i, LINE_LENGTH) + '\n';
-  }
-  return lines;
+  return support::in_lines(text, LINE_LENGTH);
 }
 
 TEST(StreamFilters, OutputDoesNotDependOnHowReadsSplitTheInput) {

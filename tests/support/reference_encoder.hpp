@@ -36,4 +36,14 @@ inline std::string reference_encode(const std::string& data) {
   return text;
 }
 
+// `text` in lines of `line_length` characters, each ended by a line feed, as the encoder lays
+// its text out.
+inline std::string in_lines(const std::string& text, std::size_t line_length) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); i += line_length) {
+    lines += text.substr(i, line_length) + '\n';
+  }
+  return lines;
+}
+
 }  // namespace b90::support

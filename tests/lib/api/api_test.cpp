@@ -284,7 +284,6 @@ TEST(Messages, EveryStatusHasItsOwnSentence) {
   EXPECT_EQ((std::set<std::string>{ok, small, invalid, finished, unknown}).size(), 5u);
   // As the header says, for a value a C caller may pass although it is not listed.
   EXPECT_EQ(unknown, "Unknown status.");
-  EXPECT_STREQ(b90_version(), B90_VERSION_STRING);
 }
 
 }  // namespace

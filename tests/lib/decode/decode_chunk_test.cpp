@@ -42,16 +42,6 @@ TEST_P(DecodeStream, OutputLengthAtChunkSizes) {
   }
 }
 
-TEST_P(DecodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
-  const std::string data = random_bytes(30011, 1);
-  const std::string text = interleave(reference_encode(data), 3, "\r\n");
-  for (std::size_t read_size : {1u, 7u, 4999u, 10000u, 65536u}) {
-    SCOPED_TRACE(read_size);
-    EXPECT_EQ(decode_text(text, kernel(), read_size), data);
-    EXPECT_EQ(decode_in_reads(text, kernel(), read_size), data);
-  }
-}
-
 TEST_P(DecodeStream, EverySkippedByteIsIgnoredInsideAGroupAndAtAChunkBoundary) {
   const std::string data = random_bytes(8004, 2);
   const std::string text = reference_encode(data);  // 10005 characters

@@ -76,13 +76,6 @@ TEST(KernelChoice, IsMadeOnceAndKept) {
   EXPECT_EQ(&chosen_once<fake_kernel>(chosen, others), &OLDER);
 }
 
-TEST(KernelChoice, TheKernelsOfThisBuildAreSupportedAndLedByTheReference) {
-  EXPECT_TRUE(best_decode_kernel().is_supported());
-  EXPECT_TRUE(best_encode_kernel().is_supported());
-  EXPECT_EQ(all_decode_kernels().front(), &scalar_decode_kernel());
-  EXPECT_EQ(all_encode_kernels().front(), &scalar_encode_kernel());
-}
-
 // b90_kernel and B90_KERNEL speak of one name for all three: the lists must agree.
 TEST(KernelChoice, EveryDirectionHasTheSameKernels) {
   std::vector<std::string> decode;

@@ -16,13 +16,8 @@ using support::encode_text;
 using support::random_bytes;
 using support::reference_encode;
 
-// `text` in lines of 76 characters, each ended by a line feed.
 std::string in_lines(const std::string& text) {
-  std::string lines;
-  for (std::size_t i = 0; i < text.size(); i += support::ENCODER_LINE_LENGTH) {
-    lines += text.substr(i, support::ENCODER_LINE_LENGTH) + '\n';
-  }
-  return lines;
+  return support::in_lines(text, support::ENCODER_LINE_LENGTH);
 }
 
 std::string without_line_ends(std::string text) {
@@ -38,8 +33,10 @@ TEST_P(EncodeStream, WritesCanonicalTextInLinesOfSeventySix) {
   for (std::size_t size = 0; size <= 200; ++size) {
     sizes.push_back(size);
   }
-  // Around a chunk, and data whose text ends exactly at a line end (304 bytes, five lines).
-  sizes.insert(sizes.end(), {304, 7999, 8000, 8001, 16000, 304 * 27});
+  // Around a chunk and a stage, data whose text ends exactly at a line end (304 bytes, five
+  // lines), and more than a few megabytes.
+  sizes.insert(sizes.end(),
+               {304, 7997, 7999, 8000, 8001, 8003, 9999, 10000, 10001, 16000, 304 * 27, 3 << 20});
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string data = random_bytes(size, static_cast<std::uint32_t>(size));
@@ -53,19 +50,6 @@ TEST_P(EncodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
   for (const std::size_t read_size : {1u, 3u, 7u, 4999u}) {
     SCOPED_TRACE(read_size);
     EXPECT_EQ(encode_text(data, kernel(), support::ENCODER_LINE_LENGTH, read_size), expected);
-  }
-}
-
-TEST_P(EncodeStream, RoundTripsThroughTheDecoder) {
-  std::vector<std::size_t> sizes;
-  for (std::size_t size = 0; size <= 64; ++size) {
-    sizes.push_back(size);
-  }
-  sizes.insert(sizes.end(), {7997, 7999, 8000, 8001, 8003, 9999, 10000, 10001, 3 << 20});
-  for (const std::size_t size : sizes) {
-    SCOPED_TRACE(size);
-    const std::string data = random_bytes(size, static_cast<std::uint32_t>(size) + 1);
-    EXPECT_EQ(support::decode_text(encode_text(data, kernel()), best_decode_kernel()), data);
   }
 }
 
