@@ -12,8 +12,8 @@
 
 namespace b90::cpu {
 
-// `value`, out of the optimiser's sight: a vector multiply by a constant it knows becomes shifts
-// and adds (x86) or a multiply by one lane (aarch64), where one whole-vector multiply costs less.
+// `value`, out of the optimiser's sight: on x86 a vector multiply by a constant it knows becomes
+// shifts and adds, where one whole-vector multiply costs less.
 template <class Integer>
 inline Integer hidden(Integer value) {
   __asm__("" : "+r"(value));

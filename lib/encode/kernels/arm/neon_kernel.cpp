@@ -18,22 +18,17 @@ inline uint32x4_t multiply_high(uint32x4_t v, uint32x4_t m) {
   return vuzp2q_u32(vreinterpretq_u32_u64(low), vreinterpretq_u32_u64(high));
 }
 
-// Group `LANE` of four: its digits 0 to 3 from the lane of `low_digits`, digit 4 from the lane's
-// first byte of `top_digits`.
-template <int LANE>
-inline void store_group(uint8x16_t low_digits, uint8x16_t top_digits, unsigned char* out) {
-  const std::uint32_t four = vgetq_lane_u32(vreinterpretq_u32_u8(low_digits), LANE);
-  std::memcpy(out + LANE * GROUP_CHARS, &four, sizeof four);
-  out[LANE * GROUP_CHARS + 4] = vgetq_lane_u8(top_digits, 4 * LANE);
-}
-
 void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
   const uint32x4_t divide_by_8100 = vdupq_n_u32(DIVIDE_BY_8100);
   const uint32x4_t divide_small_by_8100 = vdupq_n_u32(DIVIDE_SMALL_BY_8100);
   const uint32x4_t divide_by_90 = vdupq_n_u32(DIVIDE_BY_90);
-  const uint32x4_t pair_weight = vdupq_n_u32(cpu::hidden(PAIR_WEIGHT));
-  const uint32x4_t split_pair = vdupq_n_u32(cpu::hidden<std::uint32_t>(SPLIT_PAIR));
+  const uint32x4_t pair_weight = vdupq_n_u32(PAIR_WEIGHT);
+  const uint32x4_t split_pair = vdupq_n_u32(SPLIT_PAIR);
   const uint8x16_t digit_offset = vdupq_n_u8(DIGIT_OFFSET);
+  // The 20 characters of four groups from a table of the digits 0 to 3 of each lane (bytes 0
+  // to 15) and its digit 4 (byte 0 of each lane of the second half, 16 to 31).
+  const uint8x16_t first_chars = {0, 1, 2, 3, 16, 4, 5, 6, 7, 20, 8, 9, 10, 11, 24, 12};
+  const uint8x8_t last_chars = {13, 14, 15, 28, 255, 255, 255, 255};
 
   constexpr std::size_t STEP = 4;
   std::size_t g = 0;
@@ -54,13 +49,14 @@ void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char
     const uint8x16_t low_digits =
         vaddq_u8(vreinterpretq_u8_u32(vmlaq_u32(pairs, tens, split_pair)), digit_offset);
     const uint8x16_t top_digits = vaddq_u8(vreinterpretq_u8_u32(top), digit_offset);
-    // Stored lane by lane rather than laid out by table lookups, which under emulation cost
-    // more than all eight stores.
+    // Laid out by two table lookups, as the x86 encoders lay theirs out. Under qemu-user a
+    // lookup costs more than four stores of a lane each, but that is the emulator's cost, not
+    // an Arm core's, and no measurement on one says otherwise.
+    const uint8x16x2_t table = {{low_digits, top_digits}};
     unsigned char* out = chars + g * GROUP_CHARS;
-    store_group<0>(low_digits, top_digits, out);
-    store_group<1>(low_digits, top_digits, out);
-    store_group<2>(low_digits, top_digits, out);
-    store_group<3>(low_digits, top_digits, out);
+    vst1q_u8(out, vqtbl2q_u8(table, first_chars));
+    const std::uint32_t last = vget_lane_u32(vreinterpret_u32_u8(vqtbl2_u8(table, last_chars)), 0);
+    std::memcpy(out + 16, &last, sizeof last);
   }
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }
