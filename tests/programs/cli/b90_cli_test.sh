@@ -32,7 +32,10 @@ appended_to_input() {
 
 # Expected messages are written with LF; on Windows they end in CR LF.
 eol=$'\n'
-[ "$platform" = windows ] && eol=$'\r\n'
+if [ "$platform" = windows ]; then
+  eol=$'\r\n'
+  keep_wineserver
+fi
 expect() { check "$1" "$2" "$3" "${4//$'\n'/$eol}" "${@:5}"; }
 try_help="Try 'b90 --help' for more information."$'\n'
 

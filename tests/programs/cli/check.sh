@@ -8,6 +8,16 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export WINEDEBUG=-all WINEPREFIX="$work/wine"
 
+# For the Windows runs: one wineserver for the whole test, kept until its end. Left to itself it
+# exits after each program and the next one may connect as it goes ("wine client error: recvmsg:
+# Connection reset by peer"), which a machine under load makes likely.
+keep_wineserver() {
+  command -v wineserver >/dev/null || return 0
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+}
+
 passed=0
 failed=0
 

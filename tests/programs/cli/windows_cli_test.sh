@@ -12,6 +12,7 @@ emulator=("$@")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 examples=$(realpath "$here/../../../examples")
 source "$here/check.sh"
+keep_wineserver
 
 if ! "${emulator[@]}" "$decoder" a b >/dev/null 2>&1; then
   echo "FAIL  ${emulator[*]} cannot run Windows programs on this machine"
