@@ -63,13 +63,15 @@ B90_TARGET_AVX2 inline __m256i drop_byte(__m256i block, unsigned position) {
 // The same for 32 bytes, writing up to 32 bytes at `out`.
 B90_TARGET_AVX2 inline unsigned left_pack_32(__m256i block, std::uint32_t mask,
                                              unsigned char* out) {
-  if (const std::uint32_t skipped = ~mask; (skipped & (skipped - 1)) == 0) [[likely]] {
-    // No skipped byte, or one, as in text wrapped into lines: one branch for both, since which
-    // of them a block of wrapped text holds cannot be predicted. Dropping the byte at 32 drops
-    // none.
-    const unsigned position = skipped == 0 ? 32 : static_cast<unsigned>(__builtin_ctz(skipped));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), drop_byte(block, position));
-    return 32 - (skipped != 0);
+  if (mask == 0xFFFFFFFF) [[likely]] {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
+    return 32;
+  }
+  if (const std::uint32_t skipped = ~mask; (skipped & (skipped - 1)) == 0) {
+    // One skipped byte, as in text wrapped into lines: cheaper than packing by table.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        drop_byte(block, static_cast<unsigned>(__builtin_ctz(skipped))));
+    return 31;
   }
   const unsigned low = left_pack_16(_mm256_castsi256_si128(block), mask & 0xFFFF, out);
   return low + left_pack_16(_mm256_extracti128_si256(block, 1), mask >> 16, out + low);
