@@ -18,17 +18,6 @@ skip_unless_kernel_runs b90 --version
 from_stdin() { local file=$1; shift; b90 "$@" <"$file"; }
 to_full() { b90 "$@" >/dev/full; }
 to_closed() { b90 "$@" >&-; }
-# b90 with its output appended to its input FILE, a copy of SOURCE; the copy must not change
-# unless b90 writes.
-appended_to_input() {
-  local source=$1
-  shift
-  cp "$source" same
-  (ulimit -f 1024; b90 "$@" same >>same)  # a refusal that fails must not fill the disk
-  local status=$?
-  cmp -s same "$source" || echo "the input file changed"
-  return "$status"
-}
 
 # Expected messages are written with LF; on Windows they end in CR LF.
 eol=$'\n'
@@ -165,12 +154,12 @@ expect "strict decoding stops at the fault" 1 before_fault.bin \
   b90 --strict overflow.txt
 expect "strict decoding of canonical text" 0 sample.bin "" -- b90 --strict sample.txt
 expect "encoding appended to the input" 1 /dev/null \
-  "b90: same: input file is output file"$'\n' -- appended_to_input sample.bin
+  "b90: same: input file is output file"$'\n' -- appended_to_input sample.bin b90
 expect "strict decoding appended to the input" 1 /dev/null \
-  "b90: same: input file is output file"$'\n' -- appended_to_input sample.txt --strict
+  "b90: same: input file is output file"$'\n' -- appended_to_input sample.txt b90 --strict
 expect "checking appended to the input writes nothing" 0 /dev/null "" -- \
-  appended_to_input sample.txt -c
-expect "an empty input appended to itself" 0 /dev/null "" -- appended_to_input empty
+  appended_to_input sample.txt b90 -c
+expect "an empty input appended to itself" 0 /dev/null "" -- appended_to_input empty b90
 expect "forgiving decoding of the same text" 0 before_fault.bin "" -- b90 -d stray.txt
 
 if [ "$platform" = linux ]; then

@@ -18,6 +18,19 @@ keep_wineserver() {
   trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 }
 
+# appended_to_input SOURCE COMMAND...: runs COMMAND... on `same`, a copy of SOURCE, with its
+# output appended to that file, which must then be as it was (a refusal that fails must not
+# fill the disk either: writes stop at 1 MiB).
+appended_to_input() {
+  local source=$1
+  shift
+  cp "$source" same
+  (ulimit -f 1024; "$@" same >>same)
+  local status=$?
+  cmp -s same "$source" || echo "the input file changed"
+  return "$status"
+}
+
 passed=0
 failed=0
 

@@ -48,21 +48,7 @@ first_group_before_the_end() {
   wait "$running_PID"
   return "$got"
 }
-# The output appended to, or opened on, the input file itself; the file must stay as it was.
-append_to_input() {
-  cp "$1" same
-  (ulimit -f 1024; filter same >>same)  # a refusal that fails must not fill the disk
-  local status=$?
-  cmp -s same "$1" || echo "the input file changed"
-  return "$status"
-}
-append_to_empty_input() {
-  : >same
-  (ulimit -f 1024; filter same >>same)  # a refusal that fails must not fill the disk
-  local status=$?
-  [ -s same ] && echo "the input file grew"
-  return "$status"
-}
+# The output opened on the input file itself; the file must stay as it was.
 read_write_on_input() {
   cp "$1" same
   filter same 1<>same
@@ -126,8 +112,8 @@ head -c "$group_out" "$sample_output" >group_out
 check "a group's output goes out before the input ends" 0 group_out "" -- \
   first_group_before_the_end group_in "$group_out"
 check "the output appended to the input file" 1 /dev/null \
-  $'Error reading same: input file is output file\n' -- append_to_input "$sample_input"
-check "an empty input appended to itself, as cat allows" 0 /dev/null "" -- append_to_empty_input
+  $'Error reading same: input file is output file\n' -- appended_to_input "$sample_input" filter
+check "an empty input appended to itself, as cat allows" 0 /dev/null "" -- appended_to_input empty filter
 check "the output opened on the input file" 1 /dev/null \
   $'Error reading same: input file is output file\n' -- read_write_on_input "$sample_input"
 check "standard input appended to" 1 /dev/null \

@@ -26,14 +26,6 @@ encode_stdin() { encode <"$1"; }
 round_trip() { encode "$1" >text && decode text; }
 # The usage line with the program name as Windows passes it left out.
 usage_tail() { decode a b | sed 's/^.* \[/[/'; }
-# The output appended to the input file: refused, by the file's identity, unless it is empty.
-appended_to_input() {
-  cp "$1" same
-  (ulimit -f 1024; encode same >>same)  # a refusal that fails must not fill the disk
-  local status=$?
-  cmp -s same "$1" || echo "the input file changed"
-  return "$status"
-}
 has_carriage_return() { "$@" | grep -c $'\r'; }
 
 for ((b = 0; b < 256; ++b)); do printf "\\x$(printf %02x "$b")"; done >all_bytes.bin
@@ -56,9 +48,9 @@ check "a missing file" 1 /dev/null $'Error reading missing.txt\r\n' -- decode mi
 check "a named file with a byte 26 inside decodes to its end" 0 whole.bin "" -- \
   decode byte_26_inside.txt
 check "the output appended to the input file" 1 /dev/null \
-  $'Error reading same: input file is output file\r\n' -- appended_to_input all_bytes.bin
+  $'Error reading same: input file is output file\r\n' -- appended_to_input all_bytes.bin encode
 : >empty
-check "an empty input appended to itself" 0 /dev/null "" -- appended_to_input empty
+check "an empty input appended to itself" 0 /dev/null "" -- appended_to_input empty encode
 check "text on standard input ends at a byte 26" 0 before_26.bin "" -- \
   decode_stdin byte_26_inside.txt
 
