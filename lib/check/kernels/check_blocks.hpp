@@ -3,6 +3,9 @@
 //   Blocks::SIZE                    bytes a block
 //   Blocks::scan(block, digits)     stores the block's digits at `digits`, writing up to SIZE
 //                                   bytes there, and returns a block_scan of it
+//   Blocks::all_digits(block)       whether every byte of the block is a digit
+//   Blocks::all_digits_but_last(block)  the same for all its bytes but the last
+//   Blocks::copy(block, out)        copies the block to `out`
 //   Blocks::digits(bytes, blocks)   how many bytes of the `blocks` blocks (up to 255) at `bytes`
 //                                   are digits
 //   Blocks::GROUPS, Blocks::READS   groups a step, and the characters a step reads (READS >=
@@ -18,6 +21,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include <b90.h>
 
 #include "check/kernels/kernels.hpp"
 
@@ -38,22 +43,71 @@ struct block_scan {
   bool clean;                // every byte is a digit or whitespace
   std::size_t digits;        // how many bytes are digits
   std::uint64_t line_feeds;  // bit i set: byte i is a line feed
+  std::uint64_t digit_bits;  // bit i set: byte i is a digit; given where line_feeds is not 0
 };
+
+// Whether bytes[0, 77) is a line as the encoder writes it, B90_LINE_LENGTH digits and a line
+// feed; if so its digits go to digits[0, 76), and digits[76] is overwritten.
+template <class Blocks>
+bool encoder_line(const unsigned char* bytes, unsigned char* digits) {
+  constexpr std::size_t LENGTH = B90_LINE_LENGTH;
+  constexpr std::size_t WHOLE = LENGTH / Blocks::SIZE;
+  // The last block ends at the line feed.
+  constexpr std::size_t LAST = LENGTH + 1 - Blocks::SIZE;
+  static_assert(WHOLE * Blocks::SIZE > LAST);
+  for (std::size_t k = 0; k < WHOLE; ++k) {
+    if (!Blocks::all_digits(bytes + k * Blocks::SIZE)) {
+      return false;
+    }
+  }
+  if (bytes[LENGTH] != '\n' || !Blocks::all_digits_but_last(bytes + LAST)) {
+    return false;
+  }
+  for (std::size_t k = 0; k < WHOLE; ++k) {
+    Blocks::copy(bytes + k * Blocks::SIZE, digits + k * Blocks::SIZE);
+  }
+  Blocks::copy(bytes + LAST, digits + LAST);
+  return true;
+}
 
 template <class Blocks>
 text_summary scan_blocks(const unsigned char* bytes, std::size_t size, unsigned char* digits) {
+  constexpr std::size_t LINE = B90_LINE_LENGTH + 1;
   text_summary summary{true, 0, 0, 0};
+  // Lines as the encoder writes them go whole, with no packing and no branch on where a line
+  // feed falls; at the first line that is not such a line, blocks take over to the end.
+  bool lines = true;
   std::size_t i = 0;
-  // The digits never run ahead of the bytes, so a block's store stays inside digits[0, size).
-  for (; i + Blocks::SIZE <= size; i += Blocks::SIZE) {
+  // The digits never run ahead of the bytes, so every store stays inside digits[0, size).
+  while (i + Blocks::SIZE <= size) {
     const block_scan block = Blocks::scan(bytes + i, digits + summary.digits);
     summary.clean = summary.clean && block.clean;
+    if (lines && block.line_feeds != 0) {
+      // Up to the first line feed, after which a line starts.
+      const auto feed = static_cast<unsigned>(__builtin_ctzll(block.line_feeds));
+      const std::uint64_t through_feed = (std::uint64_t{2} << feed) - 1;
+      summary.digits +=
+          static_cast<std::size_t>(__builtin_popcountll(block.digit_bits & through_feed));
+      ++summary.line_feeds;
+      i += feed + 1;
+      summary.line_start = i;
+      const std::size_t before = i;
+      for (; i + LINE <= size && encoder_line<Blocks>(bytes + i, digits + summary.digits);
+           i += LINE) {
+        summary.digits += B90_LINE_LENGTH;
+        ++summary.line_feeds;
+        summary.line_start = i + LINE;
+      }
+      lines = i != before || i + LINE > size;
+      continue;
+    }
     summary.digits += block.digits;
     // No branch: in text in lines a block has a line feed about every other time.
     summary.line_feeds += static_cast<std::size_t>(__builtin_popcountll(block.line_feeds));
     const std::size_t last =
         i + 64 - static_cast<std::size_t>(__builtin_clzll(block.line_feeds | 1));
     summary.line_start = block.line_feeds != 0 ? last : summary.line_start;
+    i += Blocks::SIZE;
   }
   return scan_scalar(bytes, i, size, digits, summary);
 }

@@ -60,6 +60,54 @@ TEST_P(CheckKernel, ScansLikeScalarAtEveryLengthAndAlignment) {
   }
 }
 
+// The kernel's summary and digits of `text` against the scalar kernel's, in a guarded buffer.
+void expect_scan_like_scalar(const check_kernel& kernel, const std::string& text) {
+  support::guarded_buffer in(text);
+  support::guarded_buffer digits(text.size());
+  std::string expected_digits(text.size(), '\0');
+  const text_summary expected = scalar_check_kernel().scan(
+      in.data(), text.size(), reinterpret_cast<unsigned char*>(expected_digits.data()));
+  const text_summary got = kernel.scan(in.data(), text.size(), digits.data());
+  ASSERT_EQ(got.clean, expected.clean);
+  ASSERT_EQ(got.digits, expected.digits);
+  ASSERT_EQ(digits.view().substr(0, got.digits), expected_digits.substr(0, got.digits));
+  ASSERT_EQ(got.line_feeds, expected.line_feeds);
+  ASSERT_EQ(got.line_start, expected.line_start);
+}
+
+TEST_P(CheckKernel, ScansTheEncodersLinesAndLinesThatBreakTheirLayoutLikeScalar) {
+  // Lines of 76 go by a path of their own; every way a line can leave the layout must fall back
+  // exactly where it does.
+  const std::string lines = support::encode_text(support::random_bytes(2000, 12));
+  const struct {
+    const char* what;
+    std::string replacement;  // for the byte at a place
+  } changes[] = {
+      {"as written", ""},
+      {"a line feed dropped", "-"},
+      {"a carriage return before", "\r\n"},
+      {"a digit more", "!\n"},
+      {"a space", " "},
+      {"a stray byte", "~"},
+  };
+  for (const auto& change : changes) {
+    for (std::size_t start = 0; start < 80; start += 3) {
+      for (const std::size_t size : {76u, 77u, 78u, 154u, 233u, 700u}) {
+        std::string text = lines.substr(start, size);
+        // The change lands on the second line feed of the piece, or a digit before it.
+        const std::size_t feed = text.find('\n', text.find('\n') + 1);
+        if (!change.replacement.empty() && feed != std::string::npos) {
+          const std::size_t at =
+              change.replacement == " " || change.replacement == "~" ? feed - 5 : feed;
+          text.replace(at, 1, change.replacement);
+        }
+        SCOPED_TRACE(::testing::Message() << change.what << ", from " << start << ", " << size);
+        expect_scan_like_scalar(kernel(), text);
+      }
+    }
+  }
+}
+
 TEST_P(CheckKernel, FindsAnOverflowingGroupAtEveryPlace) {
   // Groups at the edge: 2^32 - 1 fits; 2^32, a top digit of 66 and the largest do not.
   const struct {

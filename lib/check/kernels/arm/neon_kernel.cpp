@@ -40,9 +40,23 @@ struct neon_blocks {
     const uint8x16_t significant = significant_bytes(block);
     const uint8x16_t allowed = vorrq_u8(significant, whitespace_bytes(block));
     const uint8x16_t line_feeds = vceqq_u8(block, vdupq_n_u8('\n'));
+    const bool has_line_feed = vmaxvq_u8(line_feeds) != 0;
     return {vminvq_u8(allowed) == 0xFF,
             decode_kernels::arm::left_pack_16(block, significant, digits),
-            vmaxvq_u8(line_feeds) == 0 ? 0 : bit_mask(line_feeds)};
+            has_line_feed ? bit_mask(line_feeds) : 0, has_line_feed ? bit_mask(significant) : 0};
+  }
+
+  static bool all_digits(const unsigned char* bytes) {
+    return vminvq_u8(significant_bytes(vld1q_u8(bytes))) == 0xFF;
+  }
+
+  static bool all_digits_but_last(const unsigned char* bytes) {
+    const uint8x16_t last = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+    return vminvq_u8(vorrq_u8(significant_bytes(vld1q_u8(bytes)), last)) == 0xFF;
+  }
+
+  static void copy(const unsigned char* bytes, unsigned char* out) {
+    vst1q_u8(out, vld1q_u8(bytes));
   }
 
   static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {

@@ -32,7 +32,19 @@ struct avx2_blocks {
     const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(significant));
     return {_mm256_movemask_epi8(allowed) == -1,
             decode_kernels::x86::left_pack_32(block, mask, digits),
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(line_feeds))};
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(line_feeds)), mask};
+  }
+
+  B90_TARGET_AVX2 static bool all_digits(const unsigned char* bytes) {
+    return _mm256_movemask_epi8(significant_bytes(load(bytes))) == -1;
+  }
+
+  B90_TARGET_AVX2 static bool all_digits_but_last(const unsigned char* bytes) {
+    return (_mm256_movemask_epi8(significant_bytes(load(bytes))) | INT32_MIN) == -1;
+  }
+
+  B90_TARGET_AVX2 static void copy(const unsigned char* bytes, unsigned char* out) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(bytes));
   }
 
   B90_TARGET_AVX2 static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {

@@ -32,7 +32,19 @@ struct sse41_blocks {
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(significant));
     return {_mm_movemask_epi8(allowed) == 0xFFFF,
             decode_kernels::x86::left_pack_16(block, mask, digits),
-            static_cast<std::uint32_t>(_mm_movemask_epi8(line_feeds))};
+            static_cast<std::uint32_t>(_mm_movemask_epi8(line_feeds)), mask};
+  }
+
+  B90_TARGET_SSE41 static bool all_digits(const unsigned char* bytes) {
+    return _mm_movemask_epi8(significant_bytes(load(bytes))) == 0xFFFF;
+  }
+
+  B90_TARGET_SSE41 static bool all_digits_but_last(const unsigned char* bytes) {
+    return (_mm_movemask_epi8(significant_bytes(load(bytes))) | 0x8000) == 0xFFFF;
+  }
+
+  B90_TARGET_SSE41 static void copy(const unsigned char* bytes, unsigned char* out) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load(bytes));
   }
 
   B90_TARGET_SSE41 static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {
