@@ -15,7 +15,7 @@ namespace b90 {
 
 // The bytes a block of the check holds; its digits are gathered in a buffer of this size on the
 // stack.
-inline constexpr std::size_t CHECK_BLOCK_SIZE = 2048;
+inline constexpr std::size_t CHECK_BLOCK_SIZE = 4096;
 
 // What a kernel finds in a block of text.
 struct text_summary {
