@@ -35,44 +35,37 @@ std::string mixed_text(std::size_t size, std::uint32_t seed, bool stray) {
   return text;
 }
 
-TEST_P(CheckKernel, ScansLikeScalarAtEveryLengthAndAlignment) {
-  for (std::size_t size = 0; size <= 130; ++size) {
-    for (std::size_t offset = 0; offset < 4; ++offset) {
-      for (const bool stray : {false, true}) {
-        const std::string text =
-            mixed_text(size, static_cast<std::uint32_t>(size * 4 + offset), stray);
-        SCOPED_TRACE(::testing::Message() << "size " << size << ", offset " << offset);
-        support::guarded_buffer in(std::string(offset, '\0') + text);
-        support::guarded_buffer digits(size);
-        std::string expected_digits(size, '\0');
-        const text_summary expected = scalar_check_kernel().scan(
-            in.data() + offset, size, reinterpret_cast<unsigned char*>(expected_digits.data()));
-        const text_summary got = kernel().scan(in.data() + offset, size, digits.data());
-        ASSERT_EQ(got.clean, expected.clean);
-        ASSERT_EQ(got.digits, expected.digits);
-        ASSERT_EQ(digits.view().substr(0, got.digits), expected_digits.substr(0, got.digits));
-        ASSERT_EQ(got.line_feeds, expected.line_feeds);
-        ASSERT_EQ(got.line_start, expected.line_start);
-        ASSERT_EQ(kernel().count_digits(in.data() + offset, size),
-                  scalar_check_kernel().count_digits(in.data() + offset, size));
-      }
-    }
-  }
-}
-
-// The kernel's summary and digits of `text` against the scalar kernel's, in a guarded buffer.
-void expect_scan_like_scalar(const check_kernel& kernel, const std::string& text) {
-  support::guarded_buffer in(text);
+// The kernel's summary, digits and digit count of `text` against the scalar kernel's, the text
+// `offset` bytes into a buffer that ends at a guard page.
+void expect_scan_like_scalar(const check_kernel& kernel, const std::string& text,
+                             std::size_t offset = 0) {
+  support::guarded_buffer in(std::string(offset, '\0') + text);
+  const unsigned char* bytes = in.data() + offset;
   support::guarded_buffer digits(text.size());
   std::string expected_digits(text.size(), '\0');
   const text_summary expected = scalar_check_kernel().scan(
-      in.data(), text.size(), reinterpret_cast<unsigned char*>(expected_digits.data()));
-  const text_summary got = kernel.scan(in.data(), text.size(), digits.data());
+      bytes, text.size(), reinterpret_cast<unsigned char*>(expected_digits.data()));
+  const text_summary got = kernel.scan(bytes, text.size(), digits.data());
   ASSERT_EQ(got.clean, expected.clean);
   ASSERT_EQ(got.digits, expected.digits);
   ASSERT_EQ(digits.view().substr(0, got.digits), expected_digits.substr(0, got.digits));
   ASSERT_EQ(got.line_feeds, expected.line_feeds);
   ASSERT_EQ(got.line_start, expected.line_start);
+  ASSERT_EQ(kernel.count_digits(bytes, text.size()),
+            scalar_check_kernel().count_digits(bytes, text.size()));
+}
+
+TEST_P(CheckKernel, ScansLikeScalarAtEveryLengthAndAlignment) {
+  for (std::size_t size = 0; size <= 130; ++size) {
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+      for (const bool stray : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "size " << size << ", offset " << offset);
+        expect_scan_like_scalar(
+            kernel(), mixed_text(size, static_cast<std::uint32_t>(size * 4 + offset), stray),
+            offset);
+      }
+    }
+  }
 }
 
 TEST_P(CheckKernel, ScansTheEncodersLinesAndLinesThatBreakTheirLayoutLikeScalar) {
