@@ -68,6 +68,18 @@ TEST_P(CheckKernel, ScansLikeScalarAtEveryLengthAndAlignment) {
   }
 }
 
+TEST_P(CheckKernel, TellsEveryByteValueInEveryLaneAsScalarDoes) {
+  // Digits, the four whitespace bytes and every other byte, 0x80 to 0xFF among them.
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t at = 0; at < 64; ++at) {
+      std::string text(64, '!');
+      text[at] = static_cast<char>(byte);
+      SCOPED_TRACE(::testing::Message() << "byte " << byte << " at " << at);
+      expect_scan_like_scalar(kernel(), text);
+    }
+  }
+}
+
 TEST_P(CheckKernel, ScansTheEncodersLinesAndLinesThatBreakTheirLayoutLikeScalar) {
   // Lines of 76 go by a path of their own; every way a line can leave the layout must fall back
   // exactly where it does.

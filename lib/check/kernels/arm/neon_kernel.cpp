@@ -15,10 +15,10 @@ namespace {
 using decode_kernels::arm::significant_bytes;
 
 // Whitespace as all-ones bytes: the entry at a byte's low four bits is the one whitespace byte
-// with those bits, so a byte is whitespace when it equals its entry.
+// with those bits, so a byte is whitespace when it equals its entry. The other entries are 0,
+// which no byte with those low bits equals (an entry of 255 would let 0xFF pass).
 inline uint8x16_t whitespace_bytes(uint8x16_t block) {
-  const uint8x16_t table = {' ', 255,  255,  255, 255, 255,  255, 255,
-                            255, '\t', '\n', 255, 255, '\r', 255, 255};
+  const uint8x16_t table = {' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0};
   return vceqq_u8(vqtbl1q_u8(table, vandq_u8(block, vdupq_n_u8(0x0F))), block);
 }
 
