@@ -7,6 +7,10 @@
 #include "dispatch/last_supported.hpp"
 #include "encode/kernels/kernels.hpp"
 
+#if defined(__wasm__)
+char b90_kernel_request[16] = {};
+#endif
+
 namespace b90 {
 
 namespace {
@@ -25,6 +29,8 @@ struct kernel_list {
 #define B90_KERNELS_OF(set) set::SCALAR, set::SSE41, set::AVX2
 #elif defined(B90_ARM_KERNELS)
 #define B90_KERNELS_OF(set) set::SCALAR, set::NEON
+#elif defined(B90_WASM_KERNELS)
+#define B90_KERNELS_OF(set) set::SCALAR, set::SIMD128
 #else
 #define B90_KERNELS_OF(set) set::SCALAR
 #endif

@@ -8,11 +8,21 @@
 #include <cstring>
 #include <span>
 
+#if defined(__wasm__)
+// WebAssembly has no environment: the host writes what B90_KERNEL holds here, NUL-terminated,
+// before its first call into the module.
+extern "C" char b90_kernel_request[16];
+#endif
+
 namespace b90 {
 
 // The kernel B90_KERNEL asks for.
 inline const char* requested_kernel() {
+#if defined(__wasm__)
+  const char* name = b90_kernel_request;
+#else
   const char* name = std::getenv("B90_KERNEL");
+#endif
   return name != nullptr && *name != '\0' ? name : nullptr;
 }
 

@@ -22,5 +22,8 @@ extern const check_kernel AVX2;
 #ifdef B90_ARM_KERNELS
 extern const check_kernel NEON;
 #endif
+#ifdef B90_WASM_KERNELS
+extern const check_kernel SIMD128;
+#endif
 
 }  // namespace b90::check_kernels

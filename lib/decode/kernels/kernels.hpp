@@ -20,5 +20,8 @@ extern const decode_kernel AVX2;
 #ifdef B90_ARM_KERNELS
 extern const decode_kernel NEON;
 #endif
+#ifdef B90_WASM_KERNELS
+extern const decode_kernel SIMD128;
+#endif
 
 }  // namespace b90::decode_kernels

@@ -15,5 +15,8 @@ extern const encode_kernel AVX2;
 #ifdef B90_ARM_KERNELS
 extern const encode_kernel NEON;
 #endif
+#ifdef B90_WASM_KERNELS
+extern const encode_kernel SIMD128;
+#endif
 
 }  // namespace b90::encode_kernels

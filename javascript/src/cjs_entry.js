@@ -1,0 +1,2 @@
+module.exports = createCodec(
+  new WebAssembly.Instance(new WebAssembly.Module(moduleBytes()), {}), requestedKernel());

@@ -1,0 +1,243 @@
+// The package as a user has it: installed from its tarball, imported by name. The C programs
+// (B90_PROGRAMS) are the reference for the text; the scalar-only module (B90_SCALAR_PACKAGE)
+// must agree with the SIMD one on every input.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { createRequire } from "node:module";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import * as b90 from "b90";
+
+const programs = process.env.B90_PROGRAMS;
+const scalarPackage = process.env.B90_SCALAR_PACKAGE;
+
+// What b90 writes for `input` with these arguments.
+function program(args, input) {
+  const run = spawnSync(join(programs, "b90"), args, { input, maxBuffer: 1 << 28 });
+  assert.equal(run.status, 0, run.stderr.toString());
+  return run.stdout;
+}
+
+// `text` split at random places into pieces, strings or bytes as it is.
+function randomPieces(text, count) {
+  const cuts = Array.from({ length: count }, () => Math.floor(Math.random() * (text.length + 1)));
+  cuts.sort((a, b) => a - b);
+  const pieces = [];
+  let start = 0;
+  for (const cut of [...cuts, text.length]) {
+    pieces.push(typeof text === "string" ? text.slice(start, cut) : text.subarray(start, cut));
+    start = cut;
+  }
+  return pieces;
+}
+
+function concatenate(arrays) {
+  const whole = new Uint8Array(arrays.reduce((size, array) => size + array.length, 0));
+  let at = 0;
+  for (const array of arrays) {
+    whole.set(array, at);
+    at += array.length;
+  }
+  return whole;
+}
+
+// Text with everything decoding skips and the check objects to: whitespace, other ASCII, code
+// units beyond it (a surrogate pair among them), and groups above 2^32 - 1.
+function untidyText(size) {
+  const extras = [" ", "\n", "\t", "\r", "\u007f", "~", "\u0000", "é", "😀", "zzzzz"];
+  let text = "";
+  for (const byte of randomBytes(size)) {
+    text += byte < 230 ? String.fromCharCode(33 + (byte % 90)) : extras[byte % extras.length];
+  }
+  return text;
+}
+
+// Lengths around a group, a vector, a line and the module's 1 MiB piece.
+const LENGTHS = [0, 1, 2, 3, 4, 5, 15, 16, 17, 63, 64, 65, 303, 304, 1000, 4099, (1 << 20) + 3];
+const LINE_LENGTHS = [76, 0, 1, 7, 80];
+
+test("encodes as b90 does, and decodes back, for every length and line length", () => {
+  for (const length of LENGTHS) {
+    const data = randomBytes(length);
+    for (const lineLength of LINE_LENGTHS) {
+      const expected = program(["-w", String(lineLength)], data).toString("latin1");
+      const text = b90.encode(data, { lineLength });
+      assert.ok(text === expected, `length ${length}, lines of ${lineLength}`);
+      assert.deepEqual(b90.decode(text), new Uint8Array(data));
+    }
+    assert.equal(b90.encode(data), b90.encode(data, { lineLength: 76 }));
+  }
+});
+
+test("decodes and checks as b90 -d and b90 -c do", () => {
+  const text = untidyText(200_000);
+  // The programs read bytes: one per code unit, as the package reads a string.
+  const bytes = Uint8Array.from(text, (c) => (c.charCodeAt(0) < 0x80 ? c.charCodeAt(0) : 0xff));
+  assert.deepEqual(b90.decode(text), new Uint8Array(program(["-d"], bytes)));
+  const run = spawnSync(join(programs, "b90"), ["-c"], { input: bytes });
+  const fault = b90.check(text);
+  assert.match(run.stderr.toString(), new RegExp(`^b90: -:${fault.line}:${fault.column}: .* \\(offset ${fault.offset}\\)\n$`));
+});
+
+test("takes every kind of bytes, and strings where text is expected", () => {
+  const data = randomBytes(1001);
+  const text = b90.encode(data);
+  const shifted = new Uint8Array(1003);
+  shifted.set(data, 2);
+  const shared = new Uint8Array(new SharedArrayBuffer(1001));
+  shared.set(data);
+  const kinds = [data, new Uint8Array(data), data.buffer.slice(data.byteOffset, data.byteOffset + 1001),
+                 new DataView(shifted.buffer, 2, 1001), shifted.subarray(2), shared,
+                 new Uint8ClampedArray(data)];
+  for (const kind of kinds) {
+    assert.equal(b90.encode(kind), text, kind.constructor.name);
+  }
+  const evenData = data.subarray(0, 1000);
+  assert.equal(b90.encode(new Uint16Array(evenData.buffer.slice(evenData.byteOffset, evenData.byteOffset + 1000))),
+               b90.encode(evenData));
+  const textBytes = new TextEncoder().encode(text);
+  for (const kind of [text, textBytes, textBytes.buffer, new DataView(textBytes.buffer)]) {
+    assert.deepEqual(b90.decode(kind), new Uint8Array(data));
+    assert.equal(b90.check(kind), null);
+  }
+});
+
+test("decoding skips every code unit outside ! to z", () => {
+  assert.deepEqual(b90.decode("!!é!!😀!\u0100!!!\uffff!!"), b90.decode("!!!!!!!!!!"));
+  assert.deepEqual(b90.decode("zzzzz"), new Uint8Array([0x9f, 0x9f, 0xf5, 0x5f]));
+  assert.deepEqual(b90.decode(""), new Uint8Array(0));
+  assert.deepEqual(b90.decode("!"), new Uint8Array(0));
+});
+
+test("finds each fault, placed in the input as given", () => {
+  const canonical = b90.encode(new Uint8Array(100));
+  const table = [
+    // text, kind, offset, line, column
+    ["zzzzz", "group_overflow", 0, 1, 1],
+    [`${canonical}!`, "lone_character", canonical.length, 3, 1],
+    ["!!\n!!!\n!!!!!abc", "final_group_overflow", 12, 3, 6],
+    ["!!!!!\n!!😀!!", "not_whitespace", 8, 2, 3],
+    ["😀😀!", "not_whitespace", 0, 1, 1],
+    ["!!!!! \t\r\n!!é", "not_whitespace", 11, 2, 3],
+    // Past a vector's width, where the kernels look at 16 bytes at once.
+    [`${"!".repeat(40)}é${"!".repeat(39)}`, "not_whitespace", 40, 1, 41],
+  ];
+  for (const [text, kind, offset, line, column] of table) {
+    const expected = { kind, offset, line, column };
+    assert.deepEqual(b90.check(text), expected, JSON.stringify(text));
+    const checker = new b90.Checker();
+    for (const piece of randomPieces(text, 3)) checker.update(piece);
+    assert.deepEqual(checker.finish(), expected, `${JSON.stringify(text)} in pieces`);
+  }
+  // In bytes, offsets count bytes: é is two; and 0xFF is no whitespace.
+  assert.deepEqual(b90.check(new TextEncoder().encode("!!é!!")),
+                   { kind: "not_whitespace", offset: 2, line: 1, column: 3 });
+  const bytes = new Uint8Array(80).fill(0x21);
+  bytes[37] = 0xff;
+  assert.deepEqual(b90.check(bytes), { kind: "not_whitespace", offset: 37, line: 1, column: 38 });
+  assert.equal(b90.check(canonical), null);
+  assert.equal(b90.check(""), null);
+});
+
+test("streams in random pieces give what one call gives", async () => {
+  const data = randomBytes(300_000);
+  const text = b90.encode(data, { lineLength: 60 });
+  const untidy = untidyText(100_000);
+  for (let round = 0; round < 5; round++) {
+    const encoder = new b90.Encoder({ lineLength: 60 });
+    const pieces = randomPieces(data, 20).map((piece) => encoder.update(piece));
+    assert.equal(pieces.join("") + encoder.finish(), text);
+
+    for (const input of [untidy, new TextEncoder().encode(untidy)]) {
+      const decoder = new b90.Decoder();
+      const parts = randomPieces(input, 20).map((piece) => decoder.update(piece));
+      assert.deepEqual(concatenate([...parts, decoder.finish()]), b90.decode(input));
+    }
+  }
+
+  const source = (pieces) => new ReadableStream({
+    start(controller) {
+      for (const piece of pieces) controller.enqueue(piece);
+      controller.close();
+    },
+  });
+  const collect = async (stream) => {
+    const chunks = [];
+    for await (const chunk of stream) chunks.push(chunk);
+    return chunks;
+  };
+  const encoded = await collect(source(randomPieces(data, 20)).pipeThrough(new b90.EncoderStream({ lineLength: 60 })));
+  assert.equal(encoded.join(""), text);
+  const decoded = await collect(source(randomPieces(untidy, 20)).pipeThrough(new b90.DecoderStream()));
+  assert.deepEqual(concatenate(decoded), b90.decode(untidy));
+});
+
+test("refuses wrong arguments and calls after finish", async () => {
+  const data = new Uint8Array(8);
+  const table = [
+    [() => b90.encode("text"), TypeError],
+    [() => b90.encode(12), TypeError],
+    [() => b90.encode(), TypeError],
+    [() => b90.encode([1, 2]), TypeError],
+    [() => b90.encode(data, 76), TypeError],
+    [() => b90.encode(data, null), TypeError],
+    [() => b90.decode(5), TypeError],
+    [() => b90.decode(null), TypeError],
+    [() => b90.check({}), TypeError],
+    [() => new b90.Decoder().update(1), TypeError],
+    ...[-1, 1.5, NaN, Infinity, 2 ** 53, "76", null, 10n].map((lineLength) =>
+      [() => b90.encode(data, { lineLength }), RangeError]),
+    [() => new b90.Encoder({ lineLength: -1 }), RangeError],
+  ];
+  for (const [call, error] of table) {
+    assert.throws(call, error, call.toString());
+  }
+  assert.equal(b90.encode(data, { lineLength: 2 ** 53 - 1 }), b90.encode(data, { lineLength: 1000 }));
+
+  const finished = [new b90.Encoder(), new b90.Decoder(), new b90.Checker()];
+  for (const stream of finished) {
+    stream.finish();
+    assert.throws(() => stream.update(data), Error);
+  }
+  assert.throws(() => finished[0].finish(), Error);
+  assert.throws(() => finished[1].finish(), Error);
+  assert.equal(finished[2].finish(), null);
+
+  const numbers = new ReadableStream({
+    start(controller) {
+      controller.enqueue(7);
+      controller.close();
+    },
+  });
+  await assert.rejects(numbers.pipeThrough(new b90.DecoderStream()).getReader().read(), TypeError);
+});
+
+test("require gives the same codec as import", () => {
+  const required = createRequire(import.meta.url)("b90");
+  const data = randomBytes(5000);
+  assert.equal(required.version, b90.version);
+  assert.equal(required.encode(data), b90.encode(data));
+  assert.deepEqual(required.check("zzzzz"), b90.check("zzzzz"));
+});
+
+test("the SIMD and the scalar-only modules agree", { skip: !scalarPackage }, async () => {
+  const scalar = await import(join(scalarPackage, "index.mjs"));
+  assert.equal(scalar.kernel, "scalar");
+  for (const size of [10, 1000, 100_000, 1_200_000]) {
+    const text = untidyText(size);
+    assert.deepEqual(scalar.decode(text), b90.decode(text));
+    assert.deepEqual(scalar.check(text), b90.check(text));
+    const canonical = b90.encode(randomBytes(size));
+    assert.equal(scalar.encode(b90.decode(canonical)), canonical);
+    assert.equal(scalar.check(canonical), null);
+    // One fault deep in canonical text: a stray byte, or five top digits in a row.
+    const at = Math.floor(Math.random() * (canonical.length - 5));
+    for (const damage of ["~", "zzzzz"]) {
+      const damaged = canonical.slice(0, at) + damage + canonical.slice(at + damage.length);
+      assert.notEqual(b90.check(damaged), null);
+      assert.deepEqual(scalar.check(damaged), b90.check(damaged));
+    }
+  }
+});

@@ -1,0 +1,151 @@
+// The web page in Chromium, driven as a person would use it: by the names of its controls.
+// The C programs (B90_PROGRAMS) are the reference for what it writes.
+//   node --test web/tests/
+// Needs `cmake --workflow --preset wasm` (the page), `cmake --workflow --preset release` (the
+// programs), `npm ci` (playwright-core) and Chromium (CHROMIUM, else chromium on PATH).
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { chromium } from "playwright-core";
+
+import { serve } from "./static_server.mjs";
+
+const top = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+const programs = process.env.B90_PROGRAMS ?? join(top, "build/release");
+const site = join(top, "build/wasm/web");
+
+function b90(args, input) {
+  const run = spawnSync(join(programs, "b90"), args, { input, maxBuffer: 1 << 28 });
+  assert.equal(run.status, 0, run.stderr.toString());
+  return run.stdout;
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+}
+
+let server;
+let browser;
+let page;
+let folder;
+// Console errors, uncaught exceptions and requests that leave the page's origin.
+const problems = [];
+
+before(async () => {
+  server = await serve(site);
+  folder = mkdtempSync(join(tmpdir(), "b90-page-"));
+  browser = await chromium.launch({
+    executablePath: findChromium(),
+    // No background traffic of the browser's own: the tests watch every request.
+    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--no-first-run", "--disable-quic"],
+  });
+  const context = await browser.newContext({ acceptDownloads: true });
+  context.on("request", (request) => {
+    const url = request.url();
+    if (!url.startsWith(server.url) && !url.startsWith("blob:") && !url.startsWith("data:")) {
+      problems.push(`request outside the origin: ${url}`);
+    }
+  });
+  page = await context.newPage();
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(`console: ${message.text()}`);
+  });
+  page.on("pageerror", (error) => problems.push(`uncaught: ${error.message}`));
+  await page.goto(server.url);
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+const status = () => page.getByRole("status");
+
+// Clicks `button` and waits until the status says the work is done.
+async function press(button, done) {
+  await page.getByRole("button", { name: button, exact: true }).click();
+  try {
+    await status().filter({ hasText: done }).waitFor({ timeout: 60_000 });
+  } catch (error) {
+    throw new Error(`${button}: the status says "${await status().textContent()}"`, { cause: error });
+  }
+}
+
+async function downloaded() {
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.getByRole("link", { name: /^Download / }).click(),
+  ]);
+  return readFileSync(await download.path());
+}
+
+async function chooseFile(name, contents) {
+  const path = join(folder, name);
+  writeFileSync(path, contents);
+  await page.getByLabel("File").setInputFiles(path);
+}
+
+test("encodes a chosen file as b90 does, with the line length asked for", async () => {
+  const data = randomBytes(100_003);
+  await chooseFile("data.bin", data);
+  await page.getByLabel("Line length").fill("64");
+  await press("Encode", /^Encoded/);
+  assert.deepEqual(await downloaded(), b90(["-w", "64"], data));
+  await page.getByLabel("Line length").fill("76");
+});
+
+test("decodes the text field and a chosen 8 MiB file", async (t) => {
+  // Typing in the field makes the text the input again.
+  const small = randomBytes(1000);
+  await page.getByLabel("Text").fill(b90(["-w", "50"], small).toString("latin1"));
+  await press("Decode", /^Decoded/);
+  assert.deepEqual(await downloaded(), small);
+  await page.getByText("… 744 bytes more").waitFor();
+
+  const data = randomBytes(6_800_000);
+  const text = b90([], data);
+  assert.ok(text.length > 8 << 20);
+  await chooseFile("large.txt", text);
+  const started = Date.now();
+  await press("Decode", /^Decoded/);
+  t.diagnostic(`decoded ${text.length} bytes in ${Date.now() - started} ms`);
+  assert.deepEqual(await downloaded(), data);
+});
+
+test("checks text: canonical, and each fault shown and selected in the field", async () => {
+  const canonical = b90([], randomBytes(2000)).toString("latin1");
+  await page.getByLabel("Text").fill(canonical);
+  await press("Check", /^Canonical/);
+
+  // A stray character put into line 3, and an emoji (two UTF-16 code units) into line 5: the
+  // digits stay as they were, so the stray one is the only fault.
+  const table = [
+    [canonical.slice(0, 200) + "~" + canonical.slice(200), "~", 200, "character that is neither a digit nor whitespace"],
+    [canonical.slice(0, 320) + "😀" + canonical.slice(320), "😀", 320, "character that is neither a digit nor whitespace"],
+    ["!!!!!\nzzzzz\n", "z", 6, "group above 2^32 − 1"],
+  ];
+  for (const [damaged, selected, offset, reason] of table) {
+    await page.getByLabel("Text").fill(damaged);
+    await press("Check", /^Not canonical/);
+    const line = damaged.slice(0, offset).split("\n").length;
+    const column = offset - damaged.lastIndexOf("\n", offset - 1);
+    assert.equal(await status().textContent(),
+                 `Not canonical: ${reason} at line ${line}, column ${column} (offset ${offset}).`);
+    const selection = await page.getByLabel("Text").evaluate(
+      (field) => field.value.slice(field.selectionStart, field.selectionEnd));
+    assert.equal(selection, selected);
+  }
+});
+
+test("the page logged no error and sent no request outside its origin", () => {
+  assert.deepEqual(problems, []);
+});
