@@ -21,6 +21,12 @@ function createCodec(instance, requestedKernel) {
   const utf8 = new TextEncoder();
   const ascii = new TextDecoder();
 
+  // The string of heap[start, end), ASCII: Node's Buffer makes it faster than TextDecoder.
+  const nodeHeap = typeof Buffer === "function" ? Buffer.from(wasm.memory.buffer) : null;
+  const asciiString = nodeHeap !== null
+    ? (start, end) => nodeHeap.toString("latin1", start, end)
+    : (start, end) => ascii.decode(heap.subarray(start, end));
+
   function cString(address) {
     let end = address;
     while (heap[end] !== 0) end++;
@@ -134,13 +140,13 @@ function createCodec(instance, requestedKernel) {
       const end = Math.min(start + DATA_SIZE, data.length);
       heap.set(data.subarray(start, end), DATA);
       const written = succeeded(state.run(() => wasm.encoder_update(end - start)));
-      if (written > 0) pieces.push(ascii.decode(heap.subarray(TEXT, TEXT + written)));
+      if (written > 0) pieces.push(asciiString(TEXT, TEXT + written));
     }
   }
 
   function finishEncoding(state, pieces) {
     const written = succeeded(state.run(() => wasm.encoder_finish(), true));
-    if (written > 0) pieces.push(ascii.decode(heap.subarray(TEXT, TEXT + written)));
+    if (written > 0) pieces.push(asciiString(TEXT, TEXT + written));
   }
 
   function encode(data, options) {
@@ -195,27 +201,33 @@ function createCodec(instance, requestedKernel) {
     return at + written;
   }
 
-  // The most `size` more characters decode to, behind up to four of an unfinished group.
-  function decodedSizeMax(size) {
-    return Math.floor((size + 4) / 5) * 4;
+  // How many digits text[0, length) holds: counted first, so that the output is allocated at
+  // its exact size and written once.
+  function countDigits(text) {
+    let digits = 0;
+    for (let start = 0; start < text.length; start += TEXT_PIECE) {
+      digits += wasm.digits(putText(text, start, Math.min(start + TEXT_PIECE, text.length)));
+    }
+    return digits;
   }
 
-  // `output` cut to `size`: the same bytes when it is full, else a copy that holds no more.
-  function fitted(output, size) {
-    return size === output.length ? output : output.slice(0, size);
+  // The bytes of `digits` digits: four a group, and k - 1 for a last group of k.
+  function decodedSize(digits) {
+    return Math.floor(digits / 5) * 4 + Math.max(0, (digits % 5) - 1);
   }
 
   function decode(text) {
     const input = textOf(text);
     const state = new StreamState(() => wasm.decoder_init());
-    // Exactly what unbroken text decodes to: its groups, and k - 1 bytes for a last one of k.
-    const output = new Uint8Array(Math.floor(input.length / 5) * 4 + Math.max(0, (input.length % 5) - 1));
-    const size = finishDecoding(state, output, decodePieces(state, input, output, 0));
-    return fitted(output, size);
+    const output = new Uint8Array(decodedSize(countDigits(input)));
+    finishDecoding(state, output, decodePieces(state, input, output, 0));
+    return output;
   }
 
   class Decoder {
     #state;
+    // Of the unfinished group, which the decoder holds: the digits so far, modulo 5.
+    #carry = 0;
 
     constructor() {
       this.#state = new StreamState(() => wasm.decoder_init());
@@ -224,13 +236,17 @@ function createCodec(instance, requestedKernel) {
     update(text) {
       const input = textOf(text);
       this.#state.ensureOpen();
-      const output = new Uint8Array(decodedSizeMax(input.length));
-      return fitted(output, decodePieces(this.#state, input, output, 0));
+      const digits = this.#carry + countDigits(input);
+      this.#carry = digits % 5;
+      const output = new Uint8Array(Math.floor(digits / 5) * 4);
+      decodePieces(this.#state, input, output, 0);
+      return output;
     }
 
     finish() {
-      const output = new Uint8Array(4);
-      return fitted(output, finishDecoding(this.#state, output, 0));
+      const output = new Uint8Array(decodedSize(this.#carry));
+      finishDecoding(this.#state, output, 0);
+      return output;
     }
   }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codec_calls.hpp"
 #include "decode/decode.hpp"
 #include "every_kernel.hpp"
 #include "group_vectors.hpp"
@@ -104,6 +105,38 @@ TEST_P(Kernel, EverySkippedByteAtEveryPositionOfABlock) {
       ASSERT_EQ(expected.size(), 94u);
       ASSERT_EQ(compacted(kernel(), text, 0), expected)
           << "byte " << static_cast<int>(static_cast<unsigned char>(skipped)) << " at " << position;
+    }
+  }
+}
+
+TEST_P(Kernel, CompactsTheEncodersLinesAndLinesThatBreakTheirLayoutLikeScalar) {
+  // Lines of 76 go by a path of their own; every way a line can leave the layout must fall back
+  // exactly where it does, whether the line starts a piece or not.
+  const std::string lines = support::encode_text(support::random_bytes(3000, 13));
+  const struct {
+    const char* what;
+    std::string replacement;  // for the second line feed of a piece, or a digit before it
+  } changes[] = {
+      {"as written", ""},      {"a line feed dropped", "-"}, {"a carriage return", "\r\n"},
+      {"a digit more", "!\n"}, {"a digit fewer", ""},        {"a blank line", "\n\n"},
+      {"a space", " "},        {"a stray byte", "~"},
+  };
+  for (const auto& change : changes) {
+    for (std::size_t start = 0; start < 80; start += 3) {
+      for (const std::size_t size : {76u, 77u, 78u, 154u, 233u, 700u, 2000u}) {
+        std::string text = lines.substr(start, size);
+        const std::size_t feed = text.find('\n', text.find('\n') + 1);
+        if (std::string(change.what) != "as written" && feed != std::string::npos) {
+          const bool in_line =
+              change.replacement == " " || change.replacement == "~" || change.replacement.empty();
+          text.replace(in_line ? feed - 5 : feed, 1, change.replacement);
+        }
+        SCOPED_TRACE(::testing::Message() << change.what << ", from " << start << ", " << size);
+        for (const std::size_t begin : {std::size_t{0}, std::size_t{3}}) {
+          ASSERT_EQ(compacted(kernel(), text, begin),
+                    compacted(scalar_decode_kernel(), text, begin));
+        }
+      }
     }
   }
 }

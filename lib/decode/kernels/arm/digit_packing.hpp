@@ -4,6 +4,7 @@
 #include <arm_neon.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "decode/kernels/left_pack_indices.hpp"
 #include "format/format.hpp"
@@ -35,6 +36,38 @@ inline std::size_t left_pack_16(uint8x16_t block, uint8x16_t mask, unsigned char
   const auto low_count = static_cast<std::size_t>(__builtin_popcount(low));
   vst1_u8(out + low_count, vtbl1_u8(vget_high_u8(block), vcreate_u8(LEFT_PACK_INDICES[high])));
   return low_count + static_cast<std::size_t>(__builtin_popcount(high));
+}
+
+// The index of the first line feed in the block, or 16 if none.
+inline std::size_t first_line_feed(uint8x16_t block) {
+  const uint8x16_t feeds = vceqq_u8(block, vdupq_n_u8('\n'));
+  if (vmaxvq_u8(feeds) == 0) {
+    return 16;
+  }
+  // Four bits a byte, by narrowing each 16-bit lane to its middle byte.
+  const std::uint64_t nibbles =
+      vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(feeds), 4)), 0);
+  return static_cast<std::size_t>(__builtin_ctzll(nibbles)) / 4;
+}
+
+// Whether bytes[0, size), 48 <= size <= 80, are all digits; if so copies them to out[0, size),
+// every load before the first store, and if not writes nothing. Five blocks at fixed places
+// cover any such run, with no branch on its length.
+inline bool move_digits(const unsigned char* bytes, std::size_t size, unsigned char* out) {
+  const std::size_t at[5] = {0, 16, 32, size - 32, size - 16};
+  uint8x16_t blocks[5];
+  uint8x16_t digits = vdupq_n_u8(0xFF);
+  for (std::size_t k = 0; k < 5; ++k) {
+    blocks[k] = vld1q_u8(bytes + at[k]);
+    digits = vandq_u8(digits, significant_bytes(blocks[k]));
+  }
+  if (!all_set(digits)) {
+    return false;
+  }
+  for (std::size_t k = 0; k < 5; ++k) {
+    vst1q_u8(out + at[k], blocks[k]);
+  }
+  return true;
 }
 
 }  // namespace b90::decode_kernels::arm

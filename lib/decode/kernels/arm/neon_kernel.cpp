@@ -23,6 +23,14 @@ struct neon_blocks {
     const uint8x16_t block = vld1q_u8(bytes);
     return arm::left_pack_16(block, arm::significant_bytes(block), out);
   }
+
+  static std::size_t first_line_feed(const unsigned char* bytes) {
+    return arm::first_line_feed(vld1q_u8(bytes));
+  }
+
+  static bool move_digits(const unsigned char* bytes, std::size_t size, unsigned char* out) {
+    return arm::move_digits(bytes, size, out);
+  }
 };
 
 B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {

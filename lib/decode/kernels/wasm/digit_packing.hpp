@@ -37,4 +37,31 @@ inline std::size_t left_pack_16(v128_t block, v128_t mask, unsigned char* out) {
   return low_count + static_cast<std::size_t>(__builtin_popcount(high));
 }
 
+// The index of the first line feed in the block, or 16 if none.
+inline std::size_t first_line_feed(v128_t block) {
+  const auto feeds =
+      static_cast<unsigned>(wasm_i8x16_bitmask(wasm_i8x16_eq(block, wasm_u8x16_splat('\n'))));
+  return feeds == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(feeds));
+}
+
+// Whether bytes[0, size), 48 <= size <= 80, are all digits; if so copies them to out[0, size),
+// every load before the first store, and if not writes nothing. Five blocks at fixed places
+// cover any such run, with no branch on its length.
+inline bool move_digits(const unsigned char* bytes, std::size_t size, unsigned char* out) {
+  const std::size_t at[5] = {0, 16, 32, size - 32, size - 16};
+  v128_t blocks[5];
+  v128_t digits = wasm_i8x16_splat(-1);
+  for (std::size_t k = 0; k < 5; ++k) {
+    blocks[k] = wasm_v128_load(bytes + at[k]);
+    digits = wasm_v128_and(digits, significant_bytes(blocks[k]));
+  }
+  if (!wasm_i8x16_all_true(digits)) {
+    return false;
+  }
+  for (std::size_t k = 0; k < 5; ++k) {
+    wasm_v128_store(out + at[k], blocks[k]);
+  }
+  return true;
+}
+
 }  // namespace b90::decode_kernels::wasm

@@ -25,6 +25,14 @@ struct simd128_blocks {
     const v128_t block = wasm_v128_load(bytes);
     return wasm::left_pack_16(block, wasm::significant_bytes(block), out);
   }
+
+  static std::size_t first_line_feed(const unsigned char* bytes) {
+    return wasm::first_line_feed(wasm_v128_load(bytes));
+  }
+
+  static bool move_digits(const unsigned char* bytes, std::size_t size, unsigned char* out) {
+    return wasm::move_digits(bytes, size, out);
+  }
 };
 
 B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {

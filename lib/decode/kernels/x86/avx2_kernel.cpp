@@ -29,6 +29,16 @@ struct avx2_blocks {
         block, static_cast<std::uint32_t>(_mm256_movemask_epi8(x86::significant_bytes(block))),
         out);
   }
+
+  B90_TARGET_AVX2 static std::size_t first_line_feed(const unsigned char* bytes) {
+    const __m256i feeds = _mm256_cmpeq_epi8(load(bytes), _mm256_set1_epi8('\n'));
+    return x86::first_set_bit(static_cast<std::uint32_t>(_mm256_movemask_epi8(feeds)), SIZE);
+  }
+
+  B90_TARGET_AVX2 static bool move_digits(const unsigned char* bytes, std::size_t size,
+                                          unsigned char* out) {
+    return x86::move_digits_32(bytes, size, out);
+  }
 };
 
 B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin,

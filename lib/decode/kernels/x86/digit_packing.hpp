@@ -3,6 +3,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "decode/kernels/left_pack_indices.hpp"
@@ -75,6 +76,51 @@ B90_TARGET_AVX2 inline unsigned left_pack_32(__m256i block, std::uint32_t mask,
   }
   const unsigned low = left_pack_16(_mm256_castsi256_si128(block), mask & 0xFFFF, out);
   return low + left_pack_16(_mm256_extracti128_si256(block, 1), mask >> 16, out + low);
+}
+
+// The index of the first set bit of `mask`, or `size` if none.
+inline std::size_t first_set_bit(std::uint32_t mask, std::size_t size) {
+  return mask == 0 ? size : static_cast<std::size_t>(__builtin_ctz(mask));
+}
+
+// Whether bytes[0, size), 48 <= size <= 80, are all digits; if so copies them to out[0, size),
+// every load before the first store, and if not writes nothing. Five blocks at fixed places
+// cover any such run, with no branch on its length.
+B90_TARGET_SSE41 inline bool move_digits_16(const unsigned char* bytes, std::size_t size,
+                                            unsigned char* out) {
+  const std::size_t at[5] = {0, 16, 32, size - 32, size - 16};
+  __m128i blocks[5];
+  __m128i digits = _mm_set1_epi8(-1);
+  for (std::size_t k = 0; k < 5; ++k) {
+    blocks[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at[k]));
+    digits = _mm_and_si128(digits, significant_bytes(blocks[k]));
+  }
+  if (_mm_movemask_epi8(digits) != 0xFFFF) {
+    return false;
+  }
+  for (std::size_t k = 0; k < 5; ++k) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at[k]), blocks[k]);
+  }
+  return true;
+}
+
+// The same with three 32-byte blocks, for 32 <= size <= 96.
+B90_TARGET_AVX2 inline bool move_digits_32(const unsigned char* bytes, std::size_t size,
+                                           unsigned char* out) {
+  const std::size_t at[3] = {0, (size - 32) / 2, size - 32};
+  __m256i blocks[3];
+  __m256i digits = _mm256_set1_epi8(-1);
+  for (std::size_t k = 0; k < 3; ++k) {
+    blocks[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at[k]));
+    digits = _mm256_and_si256(digits, significant_bytes(blocks[k]));
+  }
+  if (_mm256_movemask_epi8(digits) != -1) {
+    return false;
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at[k]), blocks[k]);
+  }
+  return true;
 }
 
 }  // namespace b90::decode_kernels::x86

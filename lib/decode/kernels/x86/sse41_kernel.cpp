@@ -30,6 +30,16 @@ struct sse41_blocks {
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(x86::significant_bytes(block)));
     return x86::left_pack_16(block, mask, out);
   }
+
+  B90_TARGET_SSE41 static std::size_t first_line_feed(const unsigned char* bytes) {
+    const __m128i feeds = _mm_cmpeq_epi8(load(bytes), _mm_set1_epi8('\n'));
+    return x86::first_set_bit(static_cast<std::uint32_t>(_mm_movemask_epi8(feeds)), SIZE);
+  }
+
+  B90_TARGET_SSE41 static bool move_digits(const unsigned char* bytes, std::size_t size,
+                                           unsigned char* out) {
+    return x86::move_digits_16(bytes, size, out);
+  }
 };
 
 B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin,
