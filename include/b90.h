@@ -34,11 +34,11 @@ extern "C" {
 /* The version the library was built as, B90_VERSION_STRING of its own build. */
 B90_API const char* b90_version(void);
 
-/* The kernel every call runs on: "scalar", "sse4.1", "avx2" or "neon". It is the fastest this
- * CPU supports, or the one that the environment variable B90_KERNEL names when the library
- * first needs a kernel, so that tests can run on each. NULL when B90_KERNEL names a kernel this
- * build lacks or this CPU cannot run: the calls then run on the fastest, and a program should
- * refuse to go on, as b90 does. */
+/* The kernel every call runs on: "scalar", "sse4.1", "avx2", "neon" or, in WebAssembly,
+ * "simd128". It is the fastest this CPU supports, or the one that the environment variable
+ * B90_KERNEL names when the library first needs a kernel, so that tests can run on each. NULL
+ * when B90_KERNEL names a kernel this build lacks or this CPU cannot run: the calls then run on
+ * the fastest, and a program should refuse to go on, as b90 does. */
 B90_API const char* b90_kernel(void);
 
 typedef enum b90_status {
