@@ -1,6 +1,7 @@
-// The C API against the chunk loop beneath it, 1 MiB in memory: decoding text in lines of 76
-// and encoding random bytes. x_chunk_loop is the call's rate over the chunk loop's in the same
-// run; 1 means the API costs nothing over the kernels.
+// The C API against the fastest path beneath it, 1 MiB in memory: decoding text in lines of 76,
+// against decoding it in place in one call, and encoding random bytes, against the encoder's
+// chunk loop. x_baseline is the call's rate over that path's in the same run; 1 means the call
+// costs nothing over it.
 #include <b90.h>
 #include <benchmark/benchmark.h>
 
@@ -34,18 +35,22 @@ const std::string& text() {
   return wrapped;
 }
 
-// The decoder's chunks, each copied in behind the carry and decoded in place.
-std::size_t decode_chunk_loop(unsigned char* out) {
-  unsigned char chunk[b90::CHUNK_TEXT_SIZE];
-  std::size_t carry = 0;
+// The text in place, copied in before each timed call: the decoder's own fastest path.
+std::vector<unsigned char> in_place_buffer;
+
+void copy_text_in() {
+  in_place_buffer.resize(B90_IN_PLACE_HEADROOM + text().size());
+  std::memcpy(in_place_buffer.data() + B90_IN_PLACE_HEADROOM, text().data(), text().size());
+}
+
+std::size_t decode_in_place(unsigned char* out) {
+  b90_decoder decoder;
+  b90_decoder_init(&decoder);
   std::size_t written = 0;
-  for (std::size_t position = 0; position < text().size();) {
-    const std::size_t count = std::min(b90::CHUNK_TEXT_SIZE - carry, text().size() - position);
-    std::memcpy(chunk + carry, text().data() + position, count);
-    position += count;
-    written += b90::decode_chunk(b90::best_decode_kernel(), chunk, carry, count, out + written);
-  }
-  return written + b90::decode_final_group(chunk, carry, out + written);
+  std::size_t last = 0;
+  b90_decoder_update_in_place(&decoder, in_place_buffer.data(), text().size(), &written);
+  b90_decoder_finish(&decoder, out, B90_DECODER_FINISH_MAX, &last);
+  return written + last;
 }
 
 std::size_t encode_chunk_loop(unsigned char* out) {
@@ -95,24 +100,31 @@ std::size_t encode_in_pieces(unsigned char* out) {
   return total + written;
 }
 
-// Nanoseconds per MiB of each direction's chunk loop; it runs first for each direction.
-std::map<std::string, double> chunk_loop_ns;
+// Nanoseconds per MiB of each direction's baseline; it runs first for each direction.
+std::map<std::string, double> baseline_ns;
 
+// Each call timed on its own, after `prepare` (if any) has set up its input.
 void run(benchmark::State& state, std::string direction, std::size_t (*call)(unsigned char*),
-         bool is_chunk_loop) {
+         void (*prepare)(), bool is_baseline) {
   std::vector<unsigned char> out(b90_encoded_size(SIZE, LINE_LENGTH));
   const std::size_t input = direction == "decode" ? text().size() : SIZE;
-  const auto start = std::chrono::steady_clock::now();
+  std::chrono::duration<double, std::nano> elapsed{0};
   for (auto _ : state) {
+    if (prepare != nullptr) {
+      state.PauseTiming();
+      prepare();
+      state.ResumeTiming();
+    }
+    const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(call(out.data()));
     benchmark::ClobberMemory();
+    elapsed += std::chrono::steady_clock::now() - start;
   }
-  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
   const double ns = elapsed.count() / static_cast<double>(state.iterations());
-  if (is_chunk_loop) {
-    chunk_loop_ns[direction] = ns;
+  if (is_baseline) {
+    baseline_ns[direction] = ns;
   }
-  state.counters["x_chunk_loop"] = chunk_loop_ns[direction] / ns;
+  state.counters["x_baseline"] = baseline_ns[direction] / ns;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input));
 }
 
@@ -121,17 +133,19 @@ const bool registered = [] {
     const char* name;
     const char* direction;
     std::size_t (*call)(unsigned char*);
+    void (*prepare)();
+    bool is_baseline;
   } calls[] = {
-      {"decode/chunk_loop", "decode", decode_chunk_loop},
-      {"decode/b90_decode", "decode", decode_one_shot},
-      {"decode/b90_decoder_4KiB", "decode", decode_in_pieces},
-      {"encode/chunk_loop", "encode", encode_chunk_loop},
-      {"encode/b90_encode", "encode", encode_one_shot},
-      {"encode/b90_encoder_4KiB", "encode", encode_in_pieces},
+      {"decode/in_place", "decode", decode_in_place, copy_text_in, true},
+      {"decode/b90_decode", "decode", decode_one_shot, nullptr, false},
+      {"decode/b90_decoder_4KiB", "decode", decode_in_pieces, nullptr, false},
+      {"encode/chunk_loop", "encode", encode_chunk_loop, nullptr, true},
+      {"encode/b90_encode", "encode", encode_one_shot, nullptr, false},
+      {"encode/b90_encoder_4KiB", "encode", encode_in_pieces, nullptr, false},
   };
   for (const auto& c : calls) {
-    benchmark::RegisterBenchmark(c.name, run, std::string(c.direction), c.call,
-                                 std::strstr(c.name, "chunk_loop") != nullptr);
+    benchmark::RegisterBenchmark(c.name, run, std::string(c.direction), c.call, c.prepare,
+                                 c.is_baseline);
   }
   return true;
 }();

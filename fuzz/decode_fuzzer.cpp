@@ -29,11 +29,20 @@ void check_steps(const b90::decode_kernel& kernel, std::string_view text) {
   b90::support::guarded_buffer bytes(text);
   b90::support::guarded_buffer reference(text);
   const std::size_t start = std::min(begin, text.size());
-  const std::size_t end = kernel.compact(bytes.data(), start, text.size());
+  const std::size_t size = text.size() - start;
+  const std::size_t end = start + kernel.compact(bytes.data() + start, size, bytes.data() + start);
   const std::size_t reference_end =
-      b90::scalar_decode_kernel().compact(reference.data(), start, text.size());
+      start +
+      b90::scalar_decode_kernel().compact(reference.data() + start, size, reference.data() + start);
   require(end == reference_end && bytes.view().substr(0, end) == reference.view().substr(0, end),
           "compaction", kernel);
+  // From the text into a buffer of its own, as the copying decoder gathers it.
+  b90::support::guarded_buffer source(text.substr(start));
+  b90::support::guarded_buffer gathered(size);
+  const std::size_t count = kernel.compact(source.data(), size, gathered.data());
+  require(count == end - start &&
+              gathered.view().substr(0, count) == reference.view().substr(start, count),
+          "gathering", kernel);
 
   // The compacted characters from `start` on are digits: decode whole groups of them.
   const std::size_t groups = (end - start) / b90::GROUP_CHARS;

@@ -1,6 +1,4 @@
 // Decoding through the C API: the chunk step of the decoder over caller-owned state.
-#include <algorithm>
-#include <cstring>
 
 #include "api/api_with_kernel.hpp"
 #include "api/arguments.hpp"
@@ -11,21 +9,11 @@ namespace b90::api {
 namespace {
 
 // Decodes text[0, size) behind the decoder's carry into `data`, which has room for all of it,
-// and returns the bytes written. The input is const, so each chunk is compacted in a copy.
+// and returns the bytes written.
 std::size_t decode_pieces(const decode_kernel& kernel, b90_decoder& decoder,
                           const unsigned char* text, std::size_t size, unsigned char* data) {
-  unsigned char chunk[CHUNK_TEXT_SIZE];
   std::size_t carry = decoder.carry_size;
-  std::memcpy(chunk, decoder.carry, carry);
-  std::size_t written = 0;
-  while (size > 0) {
-    const std::size_t count = std::min(size, CHUNK_TEXT_SIZE - carry);
-    std::memcpy(chunk + carry, text, count);
-    text += count;
-    size -= count;
-    written += decode_chunk(kernel, chunk, carry, count, data + written);
-  }
-  std::memcpy(decoder.carry, chunk, carry);
+  const std::size_t written = decode_from(kernel, text, size, decoder.carry, carry, data);
   decoder.carry_size = static_cast<unsigned char>(carry);
   return written;
 }

@@ -27,9 +27,10 @@ std::size_t decode_final_group(const unsigned char* chars, std::size_t carry,
 struct decode_kernel {
   const char* name;
   bool (*is_supported)();  // by this CPU
-  // Moves the significant characters of bytes[begin, end) to bytes[begin, ...), in order, and
-  // returns the position after the last of them.
-  std::size_t (*compact)(unsigned char* bytes, std::size_t begin, std::size_t end);
+  // Copies the significant characters of from[0, size) to to[0, ...), in order, and returns
+  // their count. `to` is `from`, to compact in place, or `size` bytes apart from it, all of
+  // which it may write.
+  std::size_t (*compact)(const unsigned char* from, std::size_t size, unsigned char* to);
   // Decodes `groups` complete groups from chars[0, 5 * groups) into output[0, 4 * groups).
   // The output may overlap the characters if it starts no later than they do: each group is
   // read before its bytes are stored, and stores stay behind the loads of the next groups.
@@ -48,6 +49,13 @@ const decode_kernel& best_decode_kernel();
 // `carry_chars` and `carry` becomes their count. Requires headroom >= 4.
 std::size_t decode_in_place(const decode_kernel& kernel, unsigned char* bytes, std::size_t headroom,
                             std::size_t size, unsigned char* carry_chars, std::size_t& carry);
+
+// Decodes `size` bytes of text at `text` behind the `carry` characters (0 to 4) of
+// `carry_chars`, compacting it a chunk at a time into a buffer of its own, with no copy of the
+// text: the bytes of every complete group go to `output` and their count is returned; the
+// characters of an unfinished group go to `carry_chars` and `carry` becomes their count.
+std::size_t decode_from(const decode_kernel& kernel, const unsigned char* text, std::size_t size,
+                        unsigned char* carry_chars, std::size_t& carry, unsigned char* output);
 
 // Decodes one chunk in place. `chunk` holds `carry` significant characters left over from the
 // previous chunk, then `read_count` new bytes. Drops the skipped bytes, writes the bytes of every

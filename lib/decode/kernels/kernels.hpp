@@ -7,9 +7,10 @@
 
 namespace b90::decode_kernels {
 
-// Compacts bytes[read, end) to bytes[write, ...), given write <= read; returns the new write.
-std::size_t compact_scalar(unsigned char* bytes, std::size_t write, std::size_t read,
-                           std::size_t end);
+// Moves the digits of from[read, end) to to[write, ...), given write <= read; returns the new
+// write. `to` is `from`, in place, or a buffer apart from it.
+std::size_t compact_scalar(const unsigned char* from, unsigned char* to, std::size_t write,
+                           std::size_t read, std::size_t end);
 void decode_groups_scalar(const unsigned char* chars, std::size_t groups, unsigned char* output);
 
 extern const decode_kernel SCALAR;

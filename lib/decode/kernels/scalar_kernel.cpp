@@ -4,12 +4,12 @@
 
 namespace b90::decode_kernels {
 
-std::size_t compact_scalar(unsigned char* bytes, std::size_t write, std::size_t read,
-                           std::size_t end) {
+std::size_t compact_scalar(const unsigned char* from, unsigned char* to, std::size_t write,
+                           std::size_t read, std::size_t end) {
   // Every byte is copied; the write position moves on only past significant ones.
   for (; read < end; ++read) {
-    const unsigned char c = bytes[read];
-    bytes[write] = c;
+    const unsigned char c = from[read];
+    to[write] = c;
     write += is_significant(c);
   }
   return write;
@@ -23,8 +23,8 @@ void decode_groups_scalar(const unsigned char* chars, std::size_t groups, unsign
 
 namespace {
 
-std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
-  return compact_scalar(bytes, begin, begin, end);
+std::size_t compact(const unsigned char* from, std::size_t size, unsigned char* to) {
+  return compact_scalar(from, to, 0, 0, size);
 }
 
 }  // namespace

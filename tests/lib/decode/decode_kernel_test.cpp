@@ -21,11 +21,19 @@ using support::skipped_byte_values;
 using Kernel = support::EveryKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(Kernel, all_decode_kernels);
 
-// The significant characters of bytes[begin, end), as `kernel` compacts them in place.
+// The significant characters of bytes[begin, end), as `kernel` compacts them in place; the
+// same must come of gathering them from the text into a buffer of their own.
 std::string compacted(const decode_kernel& kernel, const std::string& text, std::size_t begin) {
   support::guarded_buffer bytes(text);
-  const std::size_t end = kernel.compact(bytes.data(), begin, text.size());
+  const std::size_t size = text.size() - begin;
+  const std::size_t end = begin + kernel.compact(bytes.data() + begin, size, bytes.data() + begin);
   EXPECT_EQ(bytes.view().substr(0, begin), text.substr(0, begin)) << "bytes before begin changed";
+  support::guarded_buffer source(text.substr(begin));
+  support::guarded_buffer gathered(size);
+  const std::size_t count = kernel.compact(source.data(), size, gathered.data());
+  EXPECT_EQ(gathered.view().substr(0, count), bytes.view().substr(begin, end - begin))
+      << "gathered apart from compacted in place";
+  EXPECT_EQ(source.view(), text.substr(begin)) << "the source of a gather changed";
   return std::string(bytes.view().substr(0, end));
 }
 

@@ -33,8 +33,9 @@ struct neon_blocks {
   }
 };
 
-B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin, std::size_t end) {
-  return compact_blocks<neon_blocks>(bytes, begin, end);
+B90_KERNEL_ENTRY std::size_t compact(const unsigned char* from, std::size_t size,
+                                     unsigned char* to) {
+  return compact_blocks<neon_blocks>(from, size, to);
 }
 
 // Four groups a step; the top digit adds x65610000, modulo 2^32.

@@ -41,9 +41,9 @@ struct avx2_blocks {
   }
 };
 
-B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin,
-                                                     std::size_t end) {
-  return compact_blocks<avx2_blocks>(bytes, begin, end);
+B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t compact(const unsigned char* from, std::size_t size,
+                                                     unsigned char* to) {
+  return compact_blocks<avx2_blocks>(from, size, to);
 }
 
 // Eight groups a step, one in each 32-bit lane; the top digit adds x65610000 by a 32-bit

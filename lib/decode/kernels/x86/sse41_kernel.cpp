@@ -42,9 +42,9 @@ struct sse41_blocks {
   }
 };
 
-B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t compact(unsigned char* bytes, std::size_t begin,
-                                                      std::size_t end) {
-  return compact_blocks<sse41_blocks>(bytes, begin, end);
+B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t compact(const unsigned char* from, std::size_t size,
+                                                      unsigned char* to) {
+  return compact_blocks<sse41_blocks>(from, size, to);
 }
 
 // Three groups a step; the top digit adds x65610000 by a 32-bit multiply, modulo 2^32.
