@@ -1,5 +1,4 @@
-// Decoding through the C API: the chunk step of the decoder over caller-owned state.
-
+// Decoding through the C API: argument checks and sizes over the stream step in decode/.
 #include "api/api_with_kernel.hpp"
 #include "api/arguments.hpp"
 #include "api/sizes.hpp"

@@ -1,6 +1,4 @@
-// Encoding through the C API: the encoder's chunk step over caller-owned state.
-#include <algorithm>
-#include <cstring>
+// Encoding through the C API: argument checks and sizes over the stream step in encode/.
 #include <optional>
 
 #include "api/api_with_kernel.hpp"
@@ -28,29 +26,8 @@ std::optional<std::size_t> update_size(const b90_encoder& encoder, std::size_t s
 std::size_t encode_pieces(const encode_kernel& kernel, b90_encoder& encoder,
                           const unsigned char* data, std::size_t size, unsigned char* text) {
   line_layout lines{encoder.line_length, encoder.column};
-  std::size_t written = 0;
   std::size_t carry = encoder.carry_size;
-  if (carry > 0) {
-    const std::size_t taken = std::min(GROUP_BYTES - carry, size);
-    unsigned char group[GROUP_BYTES];
-    std::memcpy(group, encoder.carry, carry);
-    std::memcpy(group + carry, data, taken);
-    carry += taken;
-    data += taken;
-    size -= taken;
-    if (carry == GROUP_BYTES) {
-      written += encode_chunk(kernel, group, 1, lines, text);
-      carry = 0;
-    } else {
-      std::memcpy(encoder.carry, group, carry);
-    }
-  }
-  const std::size_t groups = size / GROUP_BYTES;
-  written += encode_chunk(kernel, data, groups, lines, text + written);
-  if (carry == 0 && size % GROUP_BYTES != 0) {
-    carry = size % GROUP_BYTES;
-    std::memcpy(encoder.carry, data + groups * GROUP_BYTES, carry);
-  }
+  const std::size_t written = encode_from(kernel, data, size, encoder.carry, carry, lines, text);
   encoder.carry_size = static_cast<unsigned char>(carry);
   encoder.column = lines.column;
   return written;
@@ -59,12 +36,7 @@ std::size_t encode_pieces(const encode_kernel& kernel, b90_encoder& encoder,
 // The final partial group and the line feed that ends the last line, into room for them.
 std::size_t encode_final(b90_encoder& encoder, unsigned char* text) {
   line_layout lines{encoder.line_length, encoder.column};
-  unsigned char chars[GROUP_CHARS];
-  const std::size_t count = encode_final_group(encoder.carry, encoder.carry_size, chars);
-  std::size_t written = wrap_lines(chars, count, lines, text);
-  if (lines.column > 0) {
-    text[written++] = '\n';
-  }
+  const std::size_t written = encode_end(encoder.carry, encoder.carry_size, lines, text);
   encoder = b90_encoder{};
   encoder.finished = 1;
   return written;

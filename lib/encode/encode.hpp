@@ -48,4 +48,17 @@ std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout
 std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes,
                          std::size_t groups, line_layout& lines, unsigned char* output);
 
+// Encodes data[0, size) behind the `carry` bytes (0 to 3) of `carry_bytes` into `text` in
+// lines, and returns the bytes written: the characters of every group completed and the line
+// feeds among them. The bytes of an unfinished group go to `carry_bytes` and `carry` becomes
+// their count.
+std::size_t encode_from(const encode_kernel& kernel, const unsigned char* data, std::size_t size,
+                        unsigned char* carry_bytes, std::size_t& carry, line_layout& lines,
+                        unsigned char* text);
+
+// Writes the characters of the `carry` bytes of a last, partial group and the line feed that
+// ends the last line, if it has begun; returns the bytes written.
+std::size_t encode_end(const unsigned char* carry_bytes, std::size_t carry, line_layout& lines,
+                       unsigned char* text);
+
 }  // namespace b90

@@ -71,4 +71,43 @@ std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes
   return written;
 }
 
+std::size_t encode_from(const encode_kernel& kernel, const unsigned char* data, std::size_t size,
+                        unsigned char* carry_bytes, std::size_t& carry, line_layout& lines,
+                        unsigned char* text) {
+  std::size_t written = 0;
+  if (carry > 0) {
+    // The carried bytes complete a group with the first of the new ones, if there are enough;
+    // `carry_bytes` holds three.
+    unsigned char group[GROUP_BYTES];
+    std::memcpy(group, carry_bytes, carry);
+    const std::size_t taken = std::min(GROUP_BYTES - carry, size);
+    std::memcpy(group + carry, data, taken);
+    carry += taken;
+    data += taken;
+    size -= taken;
+    if (carry < GROUP_BYTES) {
+      std::memcpy(carry_bytes, group, carry);
+      return 0;
+    }
+    written += encode_chunk(kernel, group, 1, lines, text);
+    carry = 0;
+  }
+  const std::size_t groups = size / GROUP_BYTES;
+  written += encode_chunk(kernel, data, groups, lines, text + written);
+  carry = size % GROUP_BYTES;
+  std::memcpy(carry_bytes, data + groups * GROUP_BYTES, carry);
+  return written;
+}
+
+std::size_t encode_end(const unsigned char* carry_bytes, std::size_t carry, line_layout& lines,
+                       unsigned char* text) {
+  unsigned char chars[GROUP_CHARS];
+  const std::size_t count = encode_final_group(carry_bytes, carry, chars);
+  std::size_t written = wrap_lines(chars, count, lines, text);
+  if (lines.column > 0) {
+    text[written++] = '\n';
+  }
+  return written;
+}
+
 }  // namespace b90
