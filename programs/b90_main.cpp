@@ -188,6 +188,7 @@ int parse_options(int argc, char** argv, settings& chosen) {
 // The stream of every input in turn, in one direction.
 struct stream {
   b90::stream_buffers& buffers;
+  b90::stream_output& output;
   settings chosen;
   b90_encoder encoder;
   b90_decoder decoder;
@@ -197,13 +198,13 @@ struct stream {
   stream_status read_input(int input) {
     switch (chosen.task) {
       case job::encode:
-        return b90::encode_input(buffers, encoder, chosen.line_length, input, STANDARD_OUTPUT);
+        return b90::encode_input(buffers, encoder, chosen.line_length, input, output);
       case job::decode:
-        return b90::decode_input(buffers, decoder, input, STANDARD_OUTPUT);
+        return b90::decode_input(buffers, decoder, input, output);
       case job::check:
-        return b90::check_input(buffers, checker, nullptr, input, STANDARD_OUTPUT, fault);
+        return b90::check_input(buffers, checker, nullptr, input, output, fault);
       case job::strict:
-        return b90::check_input(buffers, checker, &decoder, input, STANDARD_OUTPUT, fault);
+        return b90::check_input(buffers, checker, &decoder, input, output, fault);
     }
     return stream_status::done;
   }
@@ -211,13 +212,13 @@ struct stream {
   stream_status end() {
     switch (chosen.task) {
       case job::encode:
-        return b90::encode_end(encoder, STANDARD_OUTPUT);
+        return b90::encode_end(buffers, encoder, output);
       case job::decode:
-        return b90::decode_end(buffers, decoder, STANDARD_OUTPUT);
+        return b90::decode_end(buffers, decoder, output);
       case job::check:
-        return b90::check_end(buffers, checker, nullptr, STANDARD_OUTPUT, fault);
+        return b90::check_end(buffers, checker, nullptr, output, fault);
       case job::strict:
-        return b90::check_end(buffers, checker, &decoder, STANDARD_OUTPUT, fault);
+        return b90::check_end(buffers, checker, &decoder, output, fault);
     }
     return stream_status::done;
   }
@@ -259,7 +260,8 @@ int main(int argc, char** argv) {
 
   // Allocated once for the program's life, outside the stack.
   static b90::stream_buffers buffers;
-  stream s{buffers, chosen, {}, {}, {}, {}};
+  b90::stream_output output(STANDARD_OUTPUT);
+  stream s{buffers, output, chosen, {}, {}, {}, {}};
   b90_encoder_init(&s.encoder, chosen.line_length);
   b90_decoder_init(&s.decoder);
   b90_checker_init(&s.checker);
@@ -267,6 +269,14 @@ int main(int argc, char** argv) {
 
   // The check writes nothing, so it may read the file it writes to.
   const bool writes_output = chosen.task != job::check;
+#ifndef _WIN32
+  // Into a regular file a write costs as much as the reading and converting beside it, so a
+  // second thread writes while this one goes on; into a pipe, a terminal or a device the reader
+  // sets the pace, and the writes stay here. If no thread starts, they stay here too.
+  if (writes_output && b90::is_regular_file(STANDARD_OUTPUT)) {
+    output.overlap();
+  }
+#endif
   int status = 0;
   stream_status last = stream_status::done;
   int opened = 0;
@@ -308,9 +318,12 @@ int main(int argc, char** argv) {
   if (last == stream_status::done) {
     last = s.end();
   }
-  if (last == stream_status::write_failed) {
+  // Everything handed to the writer is written before the outcome is told.
+  const bool all_written = output.finish();
+  if (last == stream_status::write_failed || !all_written) {
     status = write_error();
-  } else if (last == stream_status::fault_found) {
+  }
+  if (last == stream_status::fault_found) {
     report_fault(s.fault, starts, opened);
     status = 1;
   }

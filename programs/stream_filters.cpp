@@ -6,10 +6,20 @@ namespace b90 {
 
 namespace {
 
-// Where text is read: behind the headroom, for it is decoded in place, the bytes coming out at
-// the front of the buffer.
+// The text buffer whose turn it is: text is read behind the headroom, for it is decoded in
+// place, the bytes coming out at the front of the buffer.
+unsigned char* text_buffer(stream_buffers& buffers) {
+  return buffers.text[buffers.turn];
+}
 unsigned char* text_of(stream_buffers& buffers) {
-  return buffers.text + B90_IN_PLACE_HEADROOM;
+  return text_buffer(buffers) + B90_IN_PLACE_HEADROOM;
+}
+
+// Writes the `size` bytes at `bytes`, a buffer of this turn, and moves on to the other.
+stream_status write_turn(stream_buffers& buffers, stream_output& output, const unsigned char* bytes,
+                         std::size_t size) {
+  buffers.turn ^= 1;
+  return output.write(bytes, size) ? stream_status::done : stream_status::write_failed;
 }
 
 // Reads the next piece of `input` into `buffer`: its size, 0 at the end, or the failure.
@@ -18,7 +28,11 @@ struct piece {
   stream_status failure;
 };
 
-piece read_piece(int input, void* buffer, std::size_t size, bool first) {
+piece read_piece(int input, void* buffer, std::size_t size, bool first, stream_output& output) {
+  // A write known to have failed stops the reading at once.
+  if (output.failed()) {
+    return {-1, stream_status::write_failed};
+  }
   const long count = read_some(input, buffer, size);
   if (count < 0) {
     return {count, first ? stream_status::unreadable : stream_status::read_failed};
@@ -26,23 +40,21 @@ piece read_piece(int input, void* buffer, std::size_t size, bool first) {
   return {count, stream_status::done};
 }
 
-stream_status write_status(bool written) {
-  return written ? stream_status::done : stream_status::write_failed;
-}
-
 // Decodes the `size` bytes of text just read and writes their bytes.
 stream_status decode_piece(stream_buffers& buffers, b90_decoder& decoder, std::size_t size,
-                           int output) {
+                           stream_output& output) {
   std::size_t count = 0;
-  b90_decoder_update_in_place(&decoder, buffers.text, size, &count);
-  return write_status(write_all(output, buffers.text, count));
+  unsigned char* const buffer = text_buffer(buffers);
+  b90_decoder_update_in_place(&decoder, buffer, size, &count);
+  return write_turn(buffers, output, buffer, count);
 }
 
 }  // namespace
 
-stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int input, int output) {
+stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int input,
+                           stream_output& output) {
   for (bool first = true;; first = false) {
-    const piece next = read_piece(input, text_of(buffers), INPUT_CHUNK_SIZE, first);
+    const piece next = read_piece(input, text_of(buffers), INPUT_CHUNK_SIZE, first, output);
     if (next.size <= 0) {
       return next.failure;
     }
@@ -53,10 +65,11 @@ stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int in
   }
 }
 
-stream_status decode_end(stream_buffers& buffers, b90_decoder& decoder, int output) {
+stream_status decode_end(stream_buffers& buffers, b90_decoder& decoder, stream_output& output) {
   std::size_t size = 0;
-  b90_decoder_finish(&decoder, buffers.text, sizeof buffers.text, &size);
-  return write_status(write_all(output, buffers.text, size));
+  unsigned char* const buffer = text_buffer(buffers);
+  b90_decoder_finish(&decoder, buffer, sizeof buffers.text[0], &size);
+  return write_turn(buffers, output, buffer, size);
 }
 
 // The most the encoder reads at a time with lines of `line_length`: a full buffer for lines of 76
@@ -71,35 +84,36 @@ std::size_t encode_read_size(std::size_t line_length) {
 }
 
 stream_status encode_input(stream_buffers& buffers, b90_encoder& encoder, std::size_t line_length,
-                           int input, int output) {
+                           int input, stream_output& output) {
   const std::size_t read_size = encode_read_size(line_length);
   for (bool first = true;; first = false) {
-    const piece next = read_piece(input, buffers.data, read_size, first);
+    const piece next = read_piece(input, buffers.data, read_size, first, output);
     if (next.size <= 0) {
       return next.failure;
     }
     // The text buffer holds the most an update of a full read writes: it cannot be too small.
     std::size_t size = 0;
-    b90_encoder_update(&encoder, buffers.data, static_cast<std::size_t>(next.size), buffers.lines,
-                       sizeof buffers.lines, &size);
-    if (!write_all(output, buffers.lines, size)) {
+    unsigned char* const lines = buffers.lines[buffers.turn];
+    b90_encoder_update(&encoder, buffers.data, static_cast<std::size_t>(next.size), lines,
+                       sizeof buffers.lines[0], &size);
+    if (write_turn(buffers, output, lines, size) != stream_status::done) {
       return stream_status::write_failed;
     }
   }
 }
 
-stream_status encode_end(b90_encoder& encoder, int output) {
-  unsigned char end[B90_ENCODER_FINISH_MAX];
+stream_status encode_end(stream_buffers& buffers, b90_encoder& encoder, stream_output& output) {
   std::size_t size = 0;
-  b90_encoder_finish(&encoder, end, sizeof end, &size);
-  return write_status(write_all(output, end, size));
+  unsigned char* const lines = buffers.lines[buffers.turn];
+  b90_encoder_finish(&encoder, lines, sizeof buffers.lines[0], &size);
+  return write_turn(buffers, output, lines, size);
 }
 
 stream_status check_input(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
-                          int input, int output, b90_check_result& fault) {
-  unsigned char* const text = text_of(buffers);
+                          int input, stream_output& output, b90_check_result& fault) {
   for (bool first = true;; first = false) {
-    const piece next = read_piece(input, text, INPUT_CHUNK_SIZE, first);
+    unsigned char* const text = text_of(buffers);
+    const piece next = read_piece(input, text, INPUT_CHUNK_SIZE, first, output);
     if (next.size <= 0) {
       return next.failure;
     }
@@ -109,8 +123,9 @@ stream_status check_input(stream_buffers& buffers, b90_checker& checker, b90_dec
     } else {
       // Decoded up to the first fault only: the groups that end before it.
       std::size_t count = 0;
-      b90_decoder_update_in_place_checked(decoder, &checker, buffers.text, size, &count);
-      if (!write_all(output, buffers.text, count)) {
+      unsigned char* const buffer = text_buffer(buffers);
+      b90_decoder_update_in_place_checked(decoder, &checker, buffer, size, &count);
+      if (write_turn(buffers, output, buffer, count) != stream_status::done) {
         return stream_status::write_failed;
       }
     }
@@ -121,7 +136,7 @@ stream_status check_input(stream_buffers& buffers, b90_checker& checker, b90_dec
 }
 
 stream_status check_end(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
-                        int output, b90_check_result& fault) {
+                        stream_output& output, b90_check_result& fault) {
   b90_checker_finish(&checker, &fault);
   if (fault.fault != B90_CANONICAL) {
     return stream_status::fault_found;
@@ -148,17 +163,19 @@ placed_fault place_fault(const b90_check_result& fault, std::span<const input_st
 }
 
 stream_status decode_stream(stream_buffers& buffers, int input, int output) {
+  stream_output written(output);
   b90_decoder decoder;
   b90_decoder_init(&decoder);
-  const stream_status status = decode_input(buffers, decoder, input, output);
-  return status == stream_status::done ? decode_end(buffers, decoder, output) : status;
+  const stream_status status = decode_input(buffers, decoder, input, written);
+  return status == stream_status::done ? decode_end(buffers, decoder, written) : status;
 }
 
 stream_status encode_stream(stream_buffers& buffers, int input, int output) {
+  stream_output written(output);
   b90_encoder encoder;
   b90_encoder_init(&encoder, LINE_LENGTH);
-  const stream_status status = encode_input(buffers, encoder, LINE_LENGTH, input, output);
-  return status == stream_status::done ? encode_end(encoder, output) : status;
+  const stream_status status = encode_input(buffers, encoder, LINE_LENGTH, input, written);
+  return status == stream_status::done ? encode_end(buffers, encoder, written) : status;
 }
 
 }  // namespace b90

@@ -17,6 +17,16 @@ b90() { "${emulator[@]}" "$program" "$@"; }
 skip_unless_kernel_runs b90 --version
 from_stdin() { local file=$1; shift; b90 "$@" <"$file"; }
 to_full() { b90 "$@" >/dev/full; }
+# into_limited_file EXPECTED COMMAND...: runs COMMAND... into a regular file that may grow to
+# 100 KiB only, which must then hold the first 100 KiB of EXPECTED.
+into_limited_file() {
+  local expected=$1
+  shift
+  (trap '' XFSZ; ulimit -f 100; "$@" >limited)
+  local status=$?
+  head -c 102400 "$expected" | cmp -s - limited || echo "the file is not the output's start"
+  return "$status"
+}
 to_closed() { b90 "$@" >&-; }
 
 # Expected messages are written with LF; on Windows they end in CR LF.
@@ -172,6 +182,15 @@ if [ "$platform" = linux ]; then
     to_full sample.bin
   expect "standard output closed" 1 /dev/null "b90: write error: Bad file descriptor"$'\n' \
     -- to_closed sample.bin
+  # Into a regular file b90 writes from a second thread: a write that fails there stops it with
+  # the same message, and what it wrote is the start of the output, in order.
+  yes 'ten bytes' | head -c 600000 >big.bin
+  b90 big.bin >big.txt
+  for mode in "big.txt big.bin -d" "big.bin big.txt" "big.txt big.bin --strict"; do
+    set -- $mode
+    expect "a file size limit while writing a file, b90${3:+ $3} $1" 1 /dev/null \
+      "b90: write error: File too large"$'\n' -- into_limited_file "$2" b90 ${3:+"$3"} "$1"
+  done
 fi
 
 summary
