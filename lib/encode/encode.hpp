@@ -16,13 +16,24 @@ void encode_group(std::uint32_t value, unsigned char* chars);
 // value. Returns that count; 0 for no bytes.
 std::size_t encode_final_group(const unsigned char* bytes, std::size_t size, unsigned char* chars);
 
-// The hot step of a chunk. Every kernel gives the scalar one's results byte for byte and
+// Groups encoded at a time before their lines are laid out: 152 groups are 760 characters,
+// exactly ten lines of 76, so that stages which start a line end one; they stay in the
+// first-level cache, and 152 is a multiple of every kernel's step, so no scalar tail is left.
+inline constexpr std::size_t STAGE_GROUPS = 152;
+// A stage in lines of 76: its characters and the line feeds of its ten lines.
+inline constexpr std::size_t STAGE_LINE_BYTES = STAGE_GROUPS * GROUP_CHARS + 10;
+
+// The hot steps of a chunk. Every kernel gives the scalar one's results byte for byte and
 // touches nothing outside the ranges named here.
 struct encode_kernel {
   const char* name;
   bool (*is_supported)();  // by this CPU
   // Encodes bytes[0, 4 * groups) as chars[0, 5 * groups).
   void (*encode_groups)(const unsigned char* bytes, std::size_t groups, unsigned char* chars);
+  // Encodes `stages` stages of STAGE_GROUPS groups in lines of 76 from a line's start, the line
+  // feeds laid out by its own stores: STAGE_LINE_BYTES a stage. Null where a kernel has none;
+  // the chunk step then lays out what encode_groups writes.
+  void (*encode_lines)(const unsigned char* bytes, std::size_t stages, unsigned char* text);
 };
 
 // Every kernel in this build, whether this CPU runs it or not; the scalar reference first.

@@ -9,11 +9,6 @@ namespace b90 {
 
 namespace {
 
-// Groups encoded at a time before their lines are laid out: 152 groups are 760 characters,
-// exactly ten lines of 76, so that stages which start a line end one; they stay in the
-// first-level cache, and 152 is a multiple of every kernel's step, so no scalar tail is left.
-constexpr std::size_t STAGE_GROUPS = 152;
-
 // The line length of b90encode, whose full lines get a copy of constant size.
 constexpr std::size_t DEFAULT_LINE_LENGTH = B90_LINE_LENGTH;
 
@@ -61,9 +56,18 @@ std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes
     kernel.encode_groups(bytes, groups, output);
     return groups * GROUP_CHARS;
   }
-  unsigned char staged_chars[STAGE_GROUPS * GROUP_CHARS];
   std::size_t written = 0;
-  for (std::size_t g = 0; g < groups; g += STAGE_GROUPS) {
+  std::size_t g = 0;
+  // Whole stages from a line's start, where the kernel lays out lines of 76 itself.
+  if (kernel.encode_lines != nullptr && lines.line_length == DEFAULT_LINE_LENGTH &&
+      lines.column == 0 && groups >= STAGE_GROUPS) {
+    const std::size_t stages = groups / STAGE_GROUPS;
+    kernel.encode_lines(bytes, stages, output);
+    written = stages * STAGE_LINE_BYTES;
+    g = stages * STAGE_GROUPS;
+  }
+  unsigned char staged_chars[STAGE_GROUPS * GROUP_CHARS];
+  for (; g < groups; g += STAGE_GROUPS) {
     const std::size_t staged = std::min(STAGE_GROUPS, groups - g);
     kernel.encode_groups(bytes + g * GROUP_BYTES, staged, staged_chars);
     written += wrap_lines(staged_chars, staged * GROUP_CHARS, lines, output + written);

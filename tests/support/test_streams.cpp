@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,20 @@ void write_fully(int fd, const char* bytes, std::size_t size) {
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
+}
+
+// Sends all `size` bytes, or as many as the reader takes before it shuts its end: false then.
+bool send_unless_closed(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+      return false;
+    }
+    require(sent > 0, "test writer");
+    bytes += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+  return true;
 }
 
 std::string read_to_end(int fd) {
@@ -79,7 +94,9 @@ filter_run run_filter(const stream_filter& filter, std::string_view input,
       const std::size_t asked = pieces.empty() ? 0 : pieces[i % pieces.size()];
       const std::size_t size = std::min(
           {asked == 0 ? LARGEST_MESSAGE : asked, LARGEST_MESSAGE, input.size() - position});
-      write_fully(writer, input.data() + position, size);
+      if (!send_unless_closed(writer, input.data() + position, size)) {
+        break;
+      }
       position += size;
     }
     close(writer);
@@ -88,6 +105,9 @@ filter_run run_filter(const stream_filter& filter, std::string_view input,
   require(file != nullptr, "tmpfile");
   const int output = fileno(file);
   const stream_status status = filter(reader, output);
+  // A filter that stopped before the end leaves the rest unread: the feed then stops too,
+  // where it would wait for a reader for ever.
+  shutdown(reader, SHUT_RDWR);
   feed.join();
   close(reader);
   lseek(output, 0, SEEK_SET);

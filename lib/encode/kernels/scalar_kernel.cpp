@@ -10,6 +10,6 @@ void encode_groups_scalar(const unsigned char* bytes, std::size_t groups, unsign
   }
 }
 
-const encode_kernel SCALAR{"scalar", cpu::always, encode_groups_scalar};
+const encode_kernel SCALAR{"scalar", cpu::always, encode_groups_scalar, nullptr};
 
 }  // namespace b90::encode_kernels

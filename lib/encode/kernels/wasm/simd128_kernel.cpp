@@ -58,6 +58,6 @@ void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char
 
 }  // namespace
 
-const encode_kernel SIMD128{"simd128", cpu::always, encode_groups};
+const encode_kernel SIMD128{"simd128", cpu::always, encode_groups, nullptr};
 
 }  // namespace b90::encode_kernels

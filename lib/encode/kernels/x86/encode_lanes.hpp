@@ -9,11 +9,17 @@
 #include <cstring>
 #include <utility>
 
+#include <b90.h>
+
 #include "dispatch/cpu_features.hpp"
 #include "encode/kernels/kernels.hpp"
 #include "encode/kernels/magic_divisors.hpp"
 
 namespace b90::encode_kernels {
+
+// Added to a 32-bit lane holding a top digit: the digit's character in its low byte, line
+// feeds in the three above.
+inline constexpr std::uint32_t LINE_FEEDS_ABOVE_DIGIT = 0x0A0A0A00 + DIGIT_OFFSET;
 
 template <std::size_t BYTES>
 struct vectors {
@@ -49,8 +55,12 @@ inline void blend_halves(const U16& even, const U16& odd, U16& halves, std::inde
   halves = __builtin_shufflevector(even, odd, (I % 2 == 0 ? I : sizeof...(I) + I)...);
 }
 
+// The digits of the STEP groups at `bytes`, offset into characters: digits 0 to 3 of group j of a
+// 16-byte lane in its bytes 4j to 4j + 3 of `low_digits`, digit 4 in byte 4j of `top_digits`,
+// whose bytes 4j + 1 to 4j + 3 hold line feeds for the layout to pick.
 template <std::size_t BYTES>
-void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
+inline void group_digits(const unsigned char* bytes, typename vectors<BYTES>::u8& low_digits,
+                         typename vectors<BYTES>::u8& top_digits) {
   using u32 = typename vectors<BYTES>::u32;
   using i32 = typename vectors<BYTES>::i32;
   using u16 = typename vectors<BYTES>::u16;
@@ -58,30 +68,37 @@ void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char*
   using f32 = typename vectors<BYTES>::f32;
   const u16 pair_weight = u16{} + cpu::hidden<std::uint16_t>(PAIR_WEIGHT);
   const u16 split_pair = u16{} + cpu::hidden(SPLIT_PAIR);
+  u32 value;
+  std::memcpy(&value, bytes, BYTES);
+  // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100: they come out
+  // of the low 16-bit halves alone. top is high / 8100 in single precision: 1 / 8100 rounds
+  // up to a float, so the products reach each multiple of 8100's quotient and stay below the
+  // next, for every high below 2^32 / 8100 (the kernel tests try every multiple).
+  const u32 high = value / PAIR_WEIGHT;
+  const i32 top = __builtin_convertvector(
+      __builtin_convertvector(reinterpret_cast<i32>(high), f32) * (1.0F / PAIR_WEIGHT), i32);
+  const u16 low = reinterpret_cast<u16>(value) - reinterpret_cast<u16>(high) * pair_weight;
+  const u16 middle = reinterpret_cast<u16>(high) - reinterpret_cast<u16>(top) * pair_weight;
+  // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
+  // becomes x % 90 in its low byte and x / 90 in its high one.
+  u16 pairs;
+  blend_halves(low, reinterpret_cast<u16>(reinterpret_cast<u32>(middle) << 16), pairs,
+               std::make_index_sequence<BYTES / 2>{});
+  const u16 tens = pairs / DIGIT_BASE;
+  low_digits = reinterpret_cast<u8>(pairs + tens * split_pair) + DIGIT_OFFSET;
+  // top is below 66, so the add leaves the line feeds above it as they are.
+  top_digits = reinterpret_cast<u8>(reinterpret_cast<u32>(top) + LINE_FEEDS_ABOVE_DIGIT);
+}
 
+template <std::size_t BYTES>
+void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
+  using u8 = typename vectors<BYTES>::u8;
   constexpr std::size_t STEP = BYTES / GROUP_BYTES;
   std::size_t g = 0;
   for (; g + STEP <= groups; g += STEP) {
-    u32 value;
-    std::memcpy(&value, bytes + g * GROUP_BYTES, BYTES);
-    // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100: they come out
-    // of the low 16-bit halves alone. top is high / 8100 in single precision: 1 / 8100 rounds
-    // up to a float, so the products reach each multiple of 8100's quotient and stay below the
-    // next, for every high below 2^32 / 8100 (the kernel tests try every multiple).
-    const u32 high = value / PAIR_WEIGHT;
-    const i32 top = __builtin_convertvector(
-        __builtin_convertvector(reinterpret_cast<i32>(high), f32) * (1.0F / PAIR_WEIGHT), i32);
-    const u16 low = reinterpret_cast<u16>(value) - reinterpret_cast<u16>(high) * pair_weight;
-    const u16 middle = reinterpret_cast<u16>(high) - reinterpret_cast<u16>(top) * pair_weight;
-    // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
-    // becomes x % 90 in its low byte and x / 90 in its high one.
-    u16 pairs;
-    blend_halves(low, reinterpret_cast<u16>(reinterpret_cast<u32>(middle) << 16), pairs,
-                 std::make_index_sequence<BYTES / 2>{});
-    const u16 tens = pairs / DIGIT_BASE;
-    const u8 low_digits = reinterpret_cast<u8>(pairs + tens * split_pair) + DIGIT_OFFSET;
-    const u8 top_digits = reinterpret_cast<u8>(top) + DIGIT_OFFSET;
-
+    u8 low_digits;
+    u8 top_digits;
+    group_digits<BYTES>(bytes + g * GROUP_BYTES, low_digits, top_digits);
     // Characters 0 to 15 and 4 to 19 of each lane's four groups, stored 4 bytes apart.
     u8 head;
     u8 tail;
@@ -96,6 +113,102 @@ void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char*
     }
   }
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
+}
+
+// ---- Lines of 76, laid out by the stores ----
+// A stage of STAGE_GROUPS groups is 760 characters, exactly ten lines: its units of four groups
+// (20 characters, one 16-byte lane) each hold at most one line feed, at a place known when the
+// code is compiled, so each unit's bytes, line feed included, come from one shuffle for each of
+// its two overlapping stores, and nothing is staged and copied again.
+
+inline constexpr std::size_t UNIT_CHARS = 4 * GROUP_CHARS;
+
+// Where unit `u` of a stage starts in the output: its characters and the line feeds before them.
+constexpr std::size_t unit_start(std::size_t u) {
+  return UNIT_CHARS * u + UNIT_CHARS * u / B90_LINE_LENGTH;
+}
+
+// The line feed inside unit `u`: after how many of its characters (1 to 20), 0 for none.
+constexpr std::size_t unit_feed(std::size_t u) {
+  const std::size_t first = UNIT_CHARS * u;
+  const std::size_t line_end = (first + UNIT_CHARS) / B90_LINE_LENGTH * B90_LINE_LENGTH;
+  return line_end > first ? line_end - first : 0;
+}
+
+constexpr std::size_t unit_size(std::size_t u) {
+  return UNIT_CHARS + (unit_feed(u) != 0 ? 1 : 0);
+}
+
+// The index in (low digits, top digits) of byte `k` of unit `u`'s output, the unit in 16-byte
+// lane `lane`.
+template <std::size_t BYTES>
+constexpr int unit_byte_source(std::size_t u, std::size_t lane, std::size_t k) {
+  const std::size_t feed = unit_feed(u);
+  if (feed != 0 && k == feed) {
+    return static_cast<int>(BYTES + 16 * lane + 1);
+  }
+  const std::size_t position = feed != 0 && k > feed ? k - 1 : k;
+  const std::size_t byte = 16 * lane + 4 * (position / GROUP_CHARS);
+  const std::size_t digit = position % GROUP_CHARS;
+  return static_cast<int>(digit < 4 ? byte + digit : BYTES + byte);
+}
+
+// Byte i of the vector for step `step`: byte i % 16 of the 16 that lane i / 16's unit stores
+// from `from` (0 for its first store, its size less 16 for its second).
+template <std::size_t BYTES, std::size_t STEP, bool SECOND>
+constexpr int step_byte_source(std::size_t i) {
+  const std::size_t lane = i / 16;
+  const std::size_t u = STEP * (BYTES / 16) + lane;
+  const std::size_t from = SECOND ? unit_size(u) - 16 : 0;
+  return unit_byte_source<BYTES>(u, lane, from + i % 16);
+}
+
+template <std::size_t BYTES, std::size_t STEP, bool SECOND, class U8, std::size_t... I>
+inline void lay_out_lines(const U8& low_digits, const U8& top_digits, U8& bytes,
+                          std::index_sequence<I...>) {
+  bytes =
+      __builtin_shufflevector(low_digits, top_digits, step_byte_source<BYTES, STEP, SECOND>(I)...);
+}
+
+template <std::size_t BYTES, std::size_t STEP>
+inline void encode_line_step(const unsigned char* bytes, unsigned char* out) {
+  using u8 = typename vectors<BYTES>::u8;
+  constexpr std::size_t UNITS = BYTES / 16;
+  u8 low_digits;
+  u8 top_digits;
+  group_digits<BYTES>(bytes + STEP * UNITS * 4 * GROUP_BYTES, low_digits, top_digits);
+  u8 first;
+  u8 second;
+  lay_out_lines<BYTES, STEP, false>(low_digits, top_digits, first,
+                                    std::make_index_sequence<BYTES>{});
+  lay_out_lines<BYTES, STEP, true>(low_digits, top_digits, second,
+                                   std::make_index_sequence<BYTES>{});
+  for (std::size_t lane = 0; lane < UNITS; ++lane) {
+    const std::size_t u = STEP * UNITS + lane;
+    std::memcpy(out + unit_start(u), reinterpret_cast<const unsigned char*>(&first) + 16 * lane,
+                16);
+    std::memcpy(out + unit_start(u) + unit_size(u) - 16,
+                reinterpret_cast<const unsigned char*>(&second) + 16 * lane, 16);
+  }
+}
+
+template <std::size_t BYTES, std::size_t... STEPS>
+inline void encode_line_stage(const unsigned char* bytes, unsigned char* out,
+                              std::index_sequence<STEPS...>) {
+  (encode_line_step<BYTES, STEPS>(bytes, out), ...);
+}
+
+// Encodes `stages` stages of STAGE_GROUPS groups into lines of 76 from a line's start: each
+// stage's 760 characters and the line feeds of its ten lines, 770 bytes.
+template <std::size_t BYTES>
+void encode_lines_lanes(const unsigned char* bytes, std::size_t stages, unsigned char* out) {
+  constexpr std::size_t STEPS = STAGE_GROUPS / (BYTES / GROUP_BYTES);
+  static_assert(STAGE_GROUPS % (BYTES / GROUP_BYTES) == 0);
+  static_assert(unit_start(STAGE_GROUPS / 4) == STAGE_LINE_BYTES);
+  for (std::size_t s = 0; s < stages; ++s) {
+    encode_line_stage<BYTES>(bytes + s * STAGE_GROUPS * GROUP_BYTES, out + s * STAGE_LINE_BYTES,
+                             std::make_index_sequence<STEPS>{});
+  }
 }
 
 }  // namespace b90::encode_kernels

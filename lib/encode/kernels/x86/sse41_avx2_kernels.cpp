@@ -19,9 +19,19 @@ B90_TARGET_AVX2 B90_KERNEL_ENTRY void encode_avx2(const unsigned char* bytes, st
   encode_lanes<32>(bytes, groups, chars);
 }
 
+B90_TARGET_SSE41 B90_KERNEL_ENTRY void encode_lines_sse41(const unsigned char* bytes,
+                                                          std::size_t stages, unsigned char* text) {
+  encode_lines_lanes<16>(bytes, stages, text);
+}
+
+B90_TARGET_AVX2 B90_KERNEL_ENTRY void encode_lines_avx2(const unsigned char* bytes,
+                                                        std::size_t stages, unsigned char* text) {
+  encode_lines_lanes<32>(bytes, stages, text);
+}
+
 }  // namespace
 
-const encode_kernel SSE41{"sse4.1", cpu::has_sse41, encode_sse41};
-const encode_kernel AVX2{"avx2", cpu::has_avx2, encode_avx2};
+const encode_kernel SSE41{"sse4.1", cpu::has_sse41, encode_sse41, encode_lines_sse41};
+const encode_kernel AVX2{"avx2", cpu::has_avx2, encode_avx2, encode_lines_avx2};
 
 }  // namespace b90::encode_kernels
