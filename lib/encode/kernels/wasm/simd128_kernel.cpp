@@ -2,8 +2,12 @@
 // all: the host that instantiates it runs it.
 #include <wasm_simd128.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "dispatch/cpu_features.hpp"
 #include "encode/kernels/kernels.hpp"
+#include "encode/kernels/line_units.hpp"
 #include "encode/kernels/magic_divisors.hpp"
 
 namespace b90::encode_kernels {
@@ -16,34 +20,40 @@ inline v128_t multiply_high(v128_t v, v128_t m) {
                             1, 3, 5, 7);
 }
 
-void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
-  const v128_t divide_by_8100 = wasm_u32x4_splat(DIVIDE_BY_8100);
-  const v128_t divide_small_by_8100 = wasm_u32x4_splat(DIVIDE_SMALL_BY_8100);
-  const v128_t divide_by_90 = wasm_u32x4_splat(DIVIDE_BY_90);
+// The digits of the four groups at `bytes`, offset into characters: digits 0 to 3 of group j
+// in bytes 4j to 4j + 3 of `low_digits`, digit 4 in byte 4j of `top_digits`, whose bytes
+// 4j + 1 to 4j + 3 hold line feeds for the line layout to pick.
+inline void group_digits(const unsigned char* bytes, v128_t& low_digits, v128_t& top_digits) {
+  const v128_t value = wasm_v128_load(bytes);
+  // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100.
+  const v128_t high =
+      wasm_u32x4_shr(multiply_high(wasm_u32x4_shr(value, 2), wasm_u32x4_splat(DIVIDE_BY_8100)),
+                     DIVIDE_BY_8100_SHIFT - 32);
+  const v128_t top = multiply_high(high, wasm_u32x4_splat(DIVIDE_SMALL_BY_8100));
   const v128_t pair_weight = wasm_u32x4_splat(PAIR_WEIGHT);
-  const v128_t split_pair = wasm_u32x4_splat(SPLIT_PAIR);
-  const v128_t digit_offset = wasm_u8x16_splat(DIGIT_OFFSET);
+  const v128_t low = wasm_i32x4_sub(value, wasm_i32x4_mul(high, pair_weight));
+  const v128_t middle = wasm_i32x4_sub(high, wasm_i32x4_mul(top, pair_weight));
+  // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
+  // becomes x % 90 in its low byte and x / 90 in its high one.
+  const v128_t divide_by_90 = wasm_u32x4_splat(DIVIDE_BY_90);
+  const v128_t pairs = wasm_v128_or(low, wasm_i32x4_shl(middle, 16));
+  const v128_t tens = wasm_v128_or(
+      wasm_u32x4_shr(wasm_i32x4_mul(low, divide_by_90), DIVIDE_BY_90_SHIFT),
+      wasm_i32x4_shl(wasm_u32x4_shr(wasm_i32x4_mul(middle, divide_by_90), DIVIDE_BY_90_SHIFT), 16));
+  low_digits =
+      wasm_i8x16_add(wasm_i32x4_add(pairs, wasm_i32x4_mul(tens, wasm_u32x4_splat(SPLIT_PAIR))),
+                     wasm_u8x16_splat(DIGIT_OFFSET));
+  // top is below 66, so the add leaves the line feeds above it as they are.
+  top_digits = wasm_i32x4_add(top, wasm_u32x4_splat(0x0A0A0A00 + DIGIT_OFFSET));
+}
 
+void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
   constexpr std::size_t STEP = 4;
   std::size_t g = 0;
   for (; g + STEP <= groups; g += STEP) {
-    const v128_t value = wasm_v128_load(bytes + g * GROUP_BYTES);
-    // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100.
-    const v128_t high = wasm_u32x4_shr(multiply_high(wasm_u32x4_shr(value, 2), divide_by_8100),
-                                       DIVIDE_BY_8100_SHIFT - 32);
-    const v128_t top = multiply_high(high, divide_small_by_8100);
-    const v128_t low = wasm_i32x4_sub(value, wasm_i32x4_mul(high, pair_weight));
-    const v128_t middle = wasm_i32x4_sub(high, wasm_i32x4_mul(top, pair_weight));
-    // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
-    // becomes x % 90 in its low byte and x / 90 in its high one.
-    const v128_t pairs = wasm_v128_or(low, wasm_i32x4_shl(middle, 16));
-    const v128_t tens = wasm_v128_or(
-        wasm_u32x4_shr(wasm_i32x4_mul(low, divide_by_90), DIVIDE_BY_90_SHIFT),
-        wasm_i32x4_shl(wasm_u32x4_shr(wasm_i32x4_mul(middle, divide_by_90), DIVIDE_BY_90_SHIFT),
-                       16));
-    const v128_t low_digits =
-        wasm_i8x16_add(wasm_i32x4_add(pairs, wasm_i32x4_mul(tens, split_pair)), digit_offset);
-    const v128_t top_digits = wasm_i8x16_add(top, digit_offset);
+    v128_t low_digits;
+    v128_t top_digits;
+    group_digits(bytes + g * GROUP_BYTES, low_digits, top_digits);
     // The 20 characters of four groups: digits 0 to 3 of each lane, then its digit 4.
     unsigned char* out = chars + g * GROUP_CHARS;
     wasm_v128_store(out, wasm_i8x16_shuffle(low_digits, top_digits, 0, 1, 2, 3, 16, 4, 5, 6, 7, 20,
@@ -56,8 +66,43 @@ void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }
 
+// Unit U's bytes from `from`, 16 of them, as one shuffle: the shuffle wasm_i8x16_shuffle makes,
+// with indices from a pack.
+template <std::size_t U, std::size_t FROM, std::size_t... K>
+inline v128_t unit_bytes(v128_t low_digits, v128_t top_digits, std::index_sequence<K...>) {
+  typedef std::int8_t bytes16 __attribute__((vector_size(16)));
+  return reinterpret_cast<v128_t>(__builtin_shufflevector(reinterpret_cast<bytes16>(low_digits),
+                                                          reinterpret_cast<bytes16>(top_digits),
+                                                          unit_byte_source<16>(U, 0, FROM + K)...));
+}
+
+template <std::size_t U>
+inline void encode_line_unit(const unsigned char* bytes, unsigned char* out) {
+  v128_t low_digits;
+  v128_t top_digits;
+  group_digits(bytes + U * 4 * GROUP_BYTES, low_digits, top_digits);
+  const auto sixteen = std::make_index_sequence<16>{};
+  wasm_v128_store(out + unit_start(U), unit_bytes<U, 0>(low_digits, top_digits, sixteen));
+  wasm_v128_store(out + unit_start(U) + unit_size(U) - 16,
+                  unit_bytes<U, unit_size(U) - 16>(low_digits, top_digits, sixteen));
+}
+
+template <std::size_t... U>
+inline void encode_line_stage(const unsigned char* bytes, unsigned char* out,
+                              std::index_sequence<U...>) {
+  (encode_line_unit<U>(bytes, out), ...);
+}
+
+// Lines of 76 laid out by the stores, as the x86 encoders lay them out.
+void encode_lines(const unsigned char* bytes, std::size_t stages, unsigned char* text) {
+  for (std::size_t s = 0; s < stages; ++s) {
+    encode_line_stage(bytes + s * STAGE_GROUPS * GROUP_BYTES, text + s * STAGE_LINE_BYTES,
+                      std::make_index_sequence<STAGE_GROUPS / 4>{});
+  }
+}
+
 }  // namespace
 
-const encode_kernel SIMD128{"simd128", cpu::always, encode_groups, nullptr};
+const encode_kernel SIMD128{"simd128", cpu::always, encode_groups, encode_lines};
 
 }  // namespace b90::encode_kernels

@@ -9,10 +9,9 @@
 #include <cstring>
 #include <utility>
 
-#include <b90.h>
-
 #include "dispatch/cpu_features.hpp"
 #include "encode/kernels/kernels.hpp"
+#include "encode/kernels/line_units.hpp"
 #include "encode/kernels/magic_divisors.hpp"
 
 namespace b90::encode_kernels {
@@ -115,43 +114,7 @@ void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char*
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }
 
-// ---- Lines of 76, laid out by the stores ----
-// A stage of STAGE_GROUPS groups is 760 characters, exactly ten lines: its units of four groups
-// (20 characters, one 16-byte lane) each hold at most one line feed, at a place known when the
-// code is compiled, so each unit's bytes, line feed included, come from one shuffle for each of
-// its two overlapping stores, and nothing is staged and copied again.
-
-inline constexpr std::size_t UNIT_CHARS = 4 * GROUP_CHARS;
-
-// Where unit `u` of a stage starts in the output: its characters and the line feeds before them.
-constexpr std::size_t unit_start(std::size_t u) {
-  return UNIT_CHARS * u + UNIT_CHARS * u / B90_LINE_LENGTH;
-}
-
-// The line feed inside unit `u`: after how many of its characters (1 to 20), 0 for none.
-constexpr std::size_t unit_feed(std::size_t u) {
-  const std::size_t first = UNIT_CHARS * u;
-  const std::size_t line_end = (first + UNIT_CHARS) / B90_LINE_LENGTH * B90_LINE_LENGTH;
-  return line_end > first ? line_end - first : 0;
-}
-
-constexpr std::size_t unit_size(std::size_t u) {
-  return UNIT_CHARS + (unit_feed(u) != 0 ? 1 : 0);
-}
-
-// The index in (low digits, top digits) of byte `k` of unit `u`'s output, the unit in 16-byte
-// lane `lane`.
-template <std::size_t BYTES>
-constexpr int unit_byte_source(std::size_t u, std::size_t lane, std::size_t k) {
-  const std::size_t feed = unit_feed(u);
-  if (feed != 0 && k == feed) {
-    return static_cast<int>(BYTES + 16 * lane + 1);
-  }
-  const std::size_t position = feed != 0 && k > feed ? k - 1 : k;
-  const std::size_t byte = 16 * lane + 4 * (position / GROUP_CHARS);
-  const std::size_t digit = position % GROUP_CHARS;
-  return static_cast<int>(digit < 4 ? byte + digit : BYTES + byte);
-}
+// Lines of 76, laid out by the stores (line_units.hpp).
 
 // Byte i of the vector for step `step`: byte i % 16 of the 16 that lane i / 16's unit stores
 // from `from` (0 for its first store, its size less 16 for its second).
@@ -204,7 +167,6 @@ template <std::size_t BYTES>
 void encode_lines_lanes(const unsigned char* bytes, std::size_t stages, unsigned char* out) {
   constexpr std::size_t STEPS = STAGE_GROUPS / (BYTES / GROUP_BYTES);
   static_assert(STAGE_GROUPS % (BYTES / GROUP_BYTES) == 0);
-  static_assert(unit_start(STAGE_GROUPS / 4) == STAGE_LINE_BYTES);
   for (std::size_t s = 0; s < stages; ++s) {
     encode_line_stage<BYTES>(bytes + s * STAGE_GROUPS * GROUP_BYTES, out + s * STAGE_LINE_BYTES,
                              std::make_index_sequence<STEPS>{});
