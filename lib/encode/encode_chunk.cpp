@@ -50,6 +50,30 @@ std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout
   return written;
 }
 
+namespace {
+
+// Encodes `groups` groups through a staging buffer, then lays out their lines.
+std::size_t encode_staged(const encode_kernel& kernel, const unsigned char* bytes,
+                          std::size_t groups, line_layout& lines, unsigned char* output) {
+  unsigned char staged_chars[STAGE_GROUPS * GROUP_CHARS];
+  std::size_t written = 0;
+  for (std::size_t g = 0; g < groups; g += STAGE_GROUPS) {
+    const std::size_t staged = std::min(STAGE_GROUPS, groups - g);
+    kernel.encode_groups(bytes + g * GROUP_BYTES, staged, staged_chars);
+    written += wrap_lines(staged_chars, staged * GROUP_CHARS, lines, output + written);
+  }
+  return written;
+}
+
+// The groups from `column` to the next place where a line of 76 starts with a group: 5 * k
+// characters end a line when 5 * k = 76 - column modulo 76, and 61 is 5's inverse modulo 76.
+constexpr std::size_t groups_to_line_start(std::size_t column) {
+  return (DEFAULT_LINE_LENGTH - column) % DEFAULT_LINE_LENGTH * 61 % DEFAULT_LINE_LENGTH;
+}
+static_assert(GROUP_CHARS * 61 % DEFAULT_LINE_LENGTH == 1);
+
+}  // namespace
+
 std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes,
                          std::size_t groups, line_layout& lines, unsigned char* output) {
   if (lines.line_length == 0) {
@@ -58,21 +82,20 @@ std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes
   }
   std::size_t written = 0;
   std::size_t g = 0;
-  // Whole stages from a line's start, where the kernel lays out lines of 76 itself.
-  if (kernel.encode_lines != nullptr && lines.line_length == DEFAULT_LINE_LENGTH &&
-      lines.column == 0 && groups >= STAGE_GROUPS) {
-    const std::size_t stages = groups / STAGE_GROUPS;
-    kernel.encode_lines(bytes, stages, output);
-    written = stages * STAGE_LINE_BYTES;
-    g = stages * STAGE_GROUPS;
+  // Whole stages from a line's start, where the kernel lays out lines of 76 itself; a stream
+  // fed in pieces reaches such a start within 76 groups.
+  if (kernel.encode_lines != nullptr && lines.line_length == DEFAULT_LINE_LENGTH) {
+    const std::size_t before = groups_to_line_start(lines.column);
+    if (before + STAGE_GROUPS <= groups) {
+      written = encode_staged(kernel, bytes, before, lines, output);
+      const std::size_t stages = (groups - before) / STAGE_GROUPS;
+      kernel.encode_lines(bytes + before * GROUP_BYTES, stages, output + written);
+      written += stages * STAGE_LINE_BYTES;
+      g = before + stages * STAGE_GROUPS;
+    }
   }
-  unsigned char staged_chars[STAGE_GROUPS * GROUP_CHARS];
-  for (; g < groups; g += STAGE_GROUPS) {
-    const std::size_t staged = std::min(STAGE_GROUPS, groups - g);
-    kernel.encode_groups(bytes + g * GROUP_BYTES, staged, staged_chars);
-    written += wrap_lines(staged_chars, staged * GROUP_CHARS, lines, output + written);
-  }
-  return written;
+  return written +
+         encode_staged(kernel, bytes + g * GROUP_BYTES, groups - g, lines, output + written);
 }
 
 std::size_t encode_from(const encode_kernel& kernel, const unsigned char* data, std::size_t size,
