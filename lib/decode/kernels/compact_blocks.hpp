@@ -45,14 +45,19 @@ std::size_t compact_blocks(const unsigned char* from, std::size_t size, unsigned
   // Text in the encoder's lines: after a line feed, the rest of its line and the whole lines
   // after it move as runs of digits, with no packing, as long as each ends where a line of 76
   // puts its line feed. Looked for after every line feed while it finds such lines.
+  // Text that goes a line's length without a line feed is not in such lines.
   bool lines = true;
+  std::size_t since_feed = 0;
   while (read + SIZE <= size) {
     const std::size_t feed = lines ? Blocks::first_line_feed(from + read) : SIZE;
     write += Blocks::pack(from + read, to + write);
     read += SIZE;
     if (feed == SIZE) {
+      since_feed += SIZE;
+      lines = lines && since_feed <= LINE + SIZE;
       continue;
     }
+    since_feed = 0;
     const std::size_t before = read;
     const std::size_t first_end = read - SIZE + feed + 1 + LINE;
     for (std::size_t line_end = first_end;
