@@ -32,7 +32,9 @@ struct stream_buffers {
   unsigned char text[2][B90_IN_PLACE_HEADROOM + INPUT_CHUNK_SIZE];
   unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
   unsigned char lines[2][ENCODE_OUTPUT_CHUNK_SIZE];
-  unsigned turn = 0;  // which of the two the next piece goes into
+  // Which of the two the next piece goes into: 0 in buffers of static storage or value-
+  // initialized, as they must be; a default initializer would cost a guard on every static.
+  unsigned turn;
 };
 
 enum class stream_status {

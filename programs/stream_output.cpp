@@ -3,55 +3,80 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "fd_io.hpp"
 
 namespace b90 {
 
+#ifdef _WIN32
+
+stream_output::~stream_output() = default;
+
+bool stream_output::overlap() {
+  return false;
+}
+
+bool stream_output::write(const unsigned char* bytes, std::size_t size) {
+  return write_all(fd_, bytes, size);
+}
+
+bool stream_output::finish() {
+  return true;
+}
+
+bool stream_output::failed() {
+  return false;
+}
+
+#else
+
 stream_output::~stream_output() {
-  if (writer_.joinable()) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    writer_.join();
+  if (overlapping_) {
+    pthread_mutex_lock(&mutex_);
+    stopping_ = true;
+    pthread_cond_broadcast(&changed_);
+    pthread_mutex_unlock(&mutex_);
+    pthread_join(writer_, nullptr);
   }
+  pthread_cond_destroy(&changed_);
+  pthread_mutex_destroy(&mutex_);
 }
 
 bool stream_output::overlap() {
-  try {
-    writer_ = std::thread(&stream_output::write_handed_over, this);
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+  overlapping_ = pthread_create(&writer_, nullptr, write_handed_over, this) == 0;
+  return overlapping_;
 }
 
-void stream_output::write_handed_over() {
-  std::unique_lock<std::mutex> lock(mutex_);
+void* stream_output::write_handed_over(void* self) {
+  auto& output = *static_cast<stream_output*>(self);
+  pthread_mutex_lock(&output.mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return pending_ != nullptr || stopping_; });
-    if (pending_ == nullptr) {
-      return;
+    while (output.pending_ == nullptr && !output.stopping_) {
+      pthread_cond_wait(&output.changed_, &output.mutex_);
     }
-    const unsigned char* const bytes = pending_;
-    const std::size_t size = pending_size_;
-    lock.unlock();
-    const bool written = write_all(fd_, bytes, size);
+    if (output.pending_ == nullptr) {
+      break;
+    }
+    const unsigned char* const bytes = output.pending_;
+    const std::size_t size = output.pending_size_;
+    pthread_mutex_unlock(&output.mutex_);
+    const bool written = write_all(output.fd_, bytes, size);
     const int reason = errno;
-    lock.lock();
+    pthread_mutex_lock(&output.mutex_);
     if (!written) {
-      error_ = reason;
+      output.error_ = reason;
     }
-    pending_ = nullptr;
-    changed_.notify_all();
+    output.pending_ = nullptr;
+    pthread_cond_broadcast(&output.changed_);
   }
+  pthread_mutex_unlock(&output.mutex_);
+  return nullptr;
 }
 
-bool stream_output::wait_until_idle(std::unique_lock<std::mutex>& lock) {
-  changed_.wait(lock, [this] { return pending_ == nullptr; });
+bool stream_output::wait_until_idle() {
+  while (pending_ != nullptr) {
+    pthread_cond_wait(&changed_, &mutex_);
+  }
   if (error_ != 0) {
     errno = error_;
     return false;
@@ -60,36 +85,45 @@ bool stream_output::wait_until_idle(std::unique_lock<std::mutex>& lock) {
 }
 
 bool stream_output::write(const unsigned char* bytes, std::size_t size) {
-  if (!writer_.joinable()) {
+  if (!overlapping_) {
     return write_all(fd_, bytes, size);
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!wait_until_idle(lock)) {
-    return false;
-  }
-  if (size > 0) {
+  pthread_mutex_lock(&mutex_);
+  const bool idle = wait_until_idle();
+  if (idle && size > 0) {
     pending_ = bytes;
     pending_size_ = size;
-    changed_.notify_all();
+    pthread_cond_broadcast(&changed_);
   }
-  return true;
+  const int reason = errno;
+  pthread_mutex_unlock(&mutex_);
+  errno = reason;
+  return idle;
 }
 
 bool stream_output::finish() {
-  if (!writer_.joinable()) {
+  if (!overlapping_) {
     return true;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  return wait_until_idle(lock);
+  pthread_mutex_lock(&mutex_);
+  const bool idle = wait_until_idle();
+  const int reason = errno;
+  pthread_mutex_unlock(&mutex_);
+  errno = reason;
+  return idle;
 }
 
 bool stream_output::failed() {
-  if (!writer_.joinable()) {
+  if (!overlapping_) {
     return false;
   }
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return error_ != 0;
+  pthread_mutex_lock(&mutex_);
+  const bool failed = error_ != 0;
+  pthread_mutex_unlock(&mutex_);
+  return failed;
 }
+
+#endif
 
 bool is_regular_file(int fd) {
   struct stat status;

@@ -1,13 +1,16 @@
 // Where a stream's bytes go: written by the stream's own thread, or handed to a writer thread
 // that writes one buffer while the stream reads and converts into the other, as compression
 // tools overlap their output. Only b90 overlaps, and only into a regular file, where a write
-// costs as much as a read and never blocks on a reader; the filters stay single-threaded.
+// costs as much as a read and never blocks on a reader; the filters stay single-threaded. The
+// thread is a POSIX one, so the programs need no C++ runtime; on Windows the writes stay in the
+// stream's thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
-#include <thread>
+
+#ifndef _WIN32
+#include <pthread.h>
+#endif
 
 namespace b90 {
 
@@ -34,17 +37,21 @@ class stream_output {
   bool failed();
 
  private:
-  void write_handed_over();
-  bool wait_until_idle(std::unique_lock<std::mutex>& lock);
-
   int fd_;
-  std::thread writer_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+#ifndef _WIN32
+  static void* write_handed_over(void* self);
+  // Waits, with the lock held, until the writer has no buffer; false if a write failed.
+  bool wait_until_idle();
+
+  bool overlapping_ = false;
+  pthread_t writer_{};
+  pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t changed_ = PTHREAD_COND_INITIALIZER;
   const unsigned char* pending_ = nullptr;  // the buffer handed over, until it is written
   std::size_t pending_size_ = 0;
   bool stopping_ = false;
   int error_ = 0;  // errno of the write that failed
+#endif
 };
 
 // Whether `fd` is a regular file, where b90 overlaps its writes.
