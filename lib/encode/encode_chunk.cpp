@@ -101,6 +101,10 @@ std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes
 std::size_t encode_from(const encode_kernel& kernel, const unsigned char* data, std::size_t size,
                         unsigned char* carry_bytes, std::size_t& carry, line_layout& lines,
                         unsigned char* text) {
+  // No data may come as a null pointer, which no copy may be given.
+  if (size == 0) {
+    return 0;
+  }
   std::size_t written = 0;
   if (carry > 0) {
     // The carried bytes complete a group with the first of the new ones, if there are enough;
