@@ -84,10 +84,7 @@ bool stream_output::wait_until_idle() {
   return true;
 }
 
-bool stream_output::write(const unsigned char* bytes, std::size_t size) {
-  if (!overlapping_) {
-    return write_all(fd_, bytes, size);
-  }
+bool stream_output::hand_over(const unsigned char* bytes, std::size_t size) {
   pthread_mutex_lock(&mutex_);
   const bool idle = wait_until_idle();
   if (idle && size > 0) {
@@ -95,22 +92,19 @@ bool stream_output::write(const unsigned char* bytes, std::size_t size) {
     pending_size_ = size;
     pthread_cond_broadcast(&changed_);
   }
+  // The unlock may not keep errno, which tells why a write failed.
   const int reason = errno;
   pthread_mutex_unlock(&mutex_);
   errno = reason;
   return idle;
 }
 
+bool stream_output::write(const unsigned char* bytes, std::size_t size) {
+  return overlapping_ ? hand_over(bytes, size) : write_all(fd_, bytes, size);
+}
+
 bool stream_output::finish() {
-  if (!overlapping_) {
-    return true;
-  }
-  pthread_mutex_lock(&mutex_);
-  const bool idle = wait_until_idle();
-  const int reason = errno;
-  pthread_mutex_unlock(&mutex_);
-  errno = reason;
-  return idle;
+  return overlapping_ ? hand_over(nullptr, 0) : true;
 }
 
 bool stream_output::failed() {

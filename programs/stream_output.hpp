@@ -42,6 +42,8 @@ class stream_output {
   static void* write_handed_over(void* self);
   // Waits, with the lock held, until the writer has no buffer; false if a write failed.
   bool wait_until_idle();
+  // Waits until the writer is idle and hands it bytes[0, size), if any: false if a write failed.
+  bool hand_over(const unsigned char* bytes, std::size_t size);
 
   bool overlapping_ = false;
   pthread_t writer_{};

@@ -303,35 +303,30 @@ function createCodec(instance, requestedKernel) {
 
   // --- Streams ---
 
+  // A TransformStream's transformer over a stream object: each chunk through its update, the
+  // end through its finish; empty results are not passed on.
+  function transformerOf(stream) {
+    return {
+      transform(chunk, controller) {
+        const result = stream.update(chunk);
+        if (result.length > 0) controller.enqueue(result);
+      },
+      flush(controller) {
+        const result = stream.finish();
+        if (result.length > 0) controller.enqueue(result);
+      },
+    };
+  }
+
   class EncoderStream extends TransformStream {
     constructor(options) {
-      const encoder = new Encoder(options);
-      super({
-        transform(chunk, controller) {
-          const text = encoder.update(chunk);
-          if (text.length > 0) controller.enqueue(text);
-        },
-        flush(controller) {
-          const text = encoder.finish();
-          if (text.length > 0) controller.enqueue(text);
-        },
-      });
+      super(transformerOf(new Encoder(options)));
     }
   }
 
   class DecoderStream extends TransformStream {
     constructor() {
-      const decoder = new Decoder();
-      super({
-        transform(chunk, controller) {
-          const data = decoder.update(chunk);
-          if (data.length > 0) controller.enqueue(data);
-        },
-        flush(controller) {
-          const data = decoder.finish();
-          if (data.length > 0) controller.enqueue(data);
-        },
-      });
+      super(transformerOf(new Decoder()));
     }
   }
 
