@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "format/format.hpp"
 
@@ -66,19 +67,26 @@ std::size_t start_of_last_digits(const unsigned char* bytes, std::size_t size, s
   return i;
 }
 
-// What check_block returns for a block it cannot prove sound.
-constexpr std::size_t NOT_PROVEN = SIZE_MAX;
+// A block the kernel found to hold only digits and whitespace, with the group carried in from
+// before completed and in range: only its own groups are still to be proven in range.
+struct scanned_block {
+  text_summary summary;
+  std::size_t used;    // its first digits, which complete the group carried in
+  std::size_t groups;  // the whole groups after them
+  std::uint64_t value;
+  std::size_t held;
+};
 
-// Checks one block with the kernel, its digits gathered in `digits`, and returns their count;
-// NOT_PROVEN when it cannot prove the block sound, and then the state is as it was.
-std::size_t check_block(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
-                        std::size_t size, unsigned char* digits) {
+// Scans one block with the kernel, its digits gathered in `digits`; nothing when the block
+// cannot be sound as the kernel sees it. The state is not changed.
+std::optional<scanned_block> scan_block(const check_kernel& kernel, const b90_checker& c,
+                                        const unsigned char* text, std::size_t size,
+                                        unsigned char* digits) {
   const text_summary summary = kernel.scan(text, size, digits);
   if (!summary.clean) {
-    return NOT_PROVEN;
+    return std::nullopt;
   }
   const std::size_t count = summary.digits;
-  // The group carried in from before is completed first.
   std::uint64_t value = c.value;
   std::size_t held = c.digits;
   std::size_t used = 0;
@@ -88,22 +96,26 @@ std::size_t check_block(const check_kernel& kernel, b90_checker& c, const unsign
     }
     if (held == GROUP_CHARS) {
       if (value > UINT32_MAX) {
-        return NOT_PROVEN;
+        return std::nullopt;
       }
       held = 0;
       value = 0;
     }
   }
-  const std::size_t groups = (count - used) / GROUP_CHARS;
-  if (kernel.any_overflow(digits + used, groups)) {
-    return NOT_PROVEN;
-  }
+  return scanned_block{summary, used, (count - used) / GROUP_CHARS, value, held};
+}
+
+// Takes a scanned block whose groups are all in range into the state.
+void take_block(b90_checker& c, const unsigned char* text, std::size_t size,
+                const unsigned char* digits, const scanned_block& block) {
   const b90_text_position start = c.next;
-  advance(c.next, size, summary);
-  const std::size_t rest = count - used - groups * GROUP_CHARS;
+  advance(c.next, size, block.summary);
+  std::uint64_t value = block.value;
+  std::size_t held = block.held;
+  const std::size_t first = block.used + block.groups * GROUP_CHARS;
+  const std::size_t rest = block.summary.digits - first;
   if (held == 0 && rest > 0) {
     // A group starts in this block and is not finished in it.
-    const std::size_t first = used + groups * GROUP_CHARS;
     for (std::size_t i = 0; i < rest; ++i) {
       value += (digits[first + i] - DIGIT_OFFSET) * DIGIT_WEIGHTS[i];
     }
@@ -112,7 +124,18 @@ std::size_t check_block(const check_kernel& kernel, b90_checker& c, const unsign
   }
   c.value = value;
   c.digits = static_cast<unsigned char>(held);
-  return count;
+}
+
+// Checks one block with the kernel, its digits gathered in `digits`, and returns whether it
+// proved the block sound; if not, the state is as it was.
+bool check_block(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
+                 std::size_t size, unsigned char* digits) {
+  const std::optional<scanned_block> block = scan_block(kernel, c, text, size, digits);
+  if (!block || kernel.any_overflow(digits + block->used, block->groups)) {
+    return false;
+  }
+  take_block(c, text, size, digits, *block);
+  return true;
 }
 
 }  // namespace
@@ -163,7 +186,7 @@ void check_update(const check_kernel& kernel, b90_checker& c, const unsigned cha
     if (!is_canonical(c)) {
       // After a fault only the place goes on, at the kernel's speed.
       advance(c.next, block, kernel.scan(text, block, digits));
-    } else if (c.has_pending || check_block(kernel, c, text, block, digits) == NOT_PROVEN) {
+    } else if (c.has_pending || !check_block(kernel, c, text, block, digits)) {
       check_bytes(c, text, block);
     }
     text += block;
@@ -184,24 +207,45 @@ std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& c
   while (position < size && is_canonical(c)) {
     const std::size_t block =
         size - position < CHECK_BLOCK_SIZE ? size - position : CHECK_BLOCK_SIZE;
-    std::size_t count =
-        c.has_pending ? NOT_PROVEN : check_block(kernel, c, text + position, block, digits + HELD);
-    if (count == NOT_PROVEN) {
+    // The decoder's unfinished group goes in front of the block's digits.
+    unsigned char* const run = digits + HELD - carry;
+    const std::optional<scanned_block> scanned =
+        c.has_pending ? std::nullopt : scan_block(kernel, c, text + position, block, digits + HELD);
+    std::size_t count = 0;
+    bool sound = false;
+    if (scanned) {
+      count = scanned->summary.digits;
+      std::memcpy(run, d.carry, carry);
+      const std::size_t groups = (carry + count) / GROUP_CHARS;
+      // The output trails the text still to be read: every five digits give four bytes, and it
+      // starts `headroom` bytes before the text. Where it cannot reach this block's text, and
+      // the decoder's groups are the checker's, they are decoded and proven in range in one
+      // pass; if one is not, the block's text is still there for the reference.
+      if (carry == c.digits && written + groups * GROUP_BYTES <= headroom + position) {
+        sound = !kernel.decode_and_find_overflow(run, groups, bytes + written);
+      } else {
+        sound = !kernel.any_overflow(digits + HELD + scanned->used, scanned->groups);
+        if (sound) {
+          kernel.decode->decode_groups(run, groups, bytes + written);
+        }
+      }
+      if (sound) {
+        take_block(c, text + position, block, digits + HELD, *scanned);
+      }
+    }
+    if (!sound) {
       // The reference decides; only the bytes before a fault it finds are decoded.
       const std::uint64_t start = c.next.offset;
       check_bytes(c, text + position, block);
-      const std::size_t sound = is_canonical(c) ? block
-                                : c.result.offset > start
-                                    ? static_cast<std::size_t>(c.result.offset - start)
-                                    : 0;
-      count = kernel.scan(text + position, sound, digits + HELD).digits;
+      const std::size_t kept = is_canonical(c) ? block
+                               : c.result.offset > start
+                                   ? static_cast<std::size_t>(c.result.offset - start)
+                                   : 0;
+      count = kernel.scan(text + position, kept, digits + HELD).digits;
+      std::memcpy(run, d.carry, carry);
+      kernel.decode->decode_groups(run, (carry + count) / GROUP_CHARS, bytes + written);
     }
-    // The output trails the text still to be read: every five digits give four bytes, and it
-    // starts `headroom` bytes before the text.
-    unsigned char* const run = digits + HELD - carry;
-    std::memcpy(run, d.carry, carry);
     const std::size_t groups = (carry + count) / GROUP_CHARS;
-    kernel.decode->decode_groups(run, groups, bytes + written);
     written += groups * GROUP_BYTES;
     carry = (carry + count) % GROUP_CHARS;
     std::memcpy(d.carry, run + groups * GROUP_CHARS, carry);

@@ -35,6 +35,11 @@ struct check_kernel {
   text_summary (*scan)(const unsigned char* bytes, std::size_t size, unsigned char* digits);
   // Whether any of the `groups` groups at chars[0, 5 * groups), all digits, is above 2^32 - 1.
   bool (*any_overflow)(const unsigned char* chars, std::size_t groups);
+  // Decodes the `groups` groups at chars[0, 5 * groups) into output[0, 4 * groups), which lies
+  // apart, as the decoder's decode_groups does, and returns any_overflow of them: one pass
+  // where a fault is rare.
+  bool (*decode_and_find_overflow)(const unsigned char* chars, std::size_t groups,
+                                   unsigned char* output);
   // How many of bytes[0, size) are digits.
   std::size_t (*count_digits)(const unsigned char* bytes, std::size_t size);
   // The decoder's kernel of the same instruction set.

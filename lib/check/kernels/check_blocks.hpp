@@ -11,11 +11,17 @@
 //   Blocks::GROUPS, Blocks::READS   groups a step, and the characters a step reads (READS >=
 //                                   5 * GROUPS)
 //   Blocks::overflows(chars)        whether a group of the step at `chars` is above 2^32 - 1
+//   Blocks::lanes, Blocks::any_lane(lanes)  a vector of one lane a group of a step, and whether
+//                                   any of its lanes is set
+//   Blocks::decode_step(chars, out, over)  stores the step's groups at `chars` as the decoder
+//                                   does, 4 * GROUPS bytes at `out`, and sets the lanes of
+//                                   `over` of those above 2^32 - 1
 //   Blocks::may_overflow(chars)     whether a group of the 5 * SIZE characters at `chars`, that
 //                                   is SIZE groups, has a top digit of 65 or more: only such a
 //                                   group can be above 2^32 - 1
-// Only pointers and integers cross it, no vectors: a kernel calls it from its entry, which is
-// compiled for the kernel's instruction set and takes the trait's steps into itself.
+// Only pointers, references and integers cross it, no vectors by value: a kernel calls it from
+// its entry, which is compiled for the kernel's instruction set and takes the trait's steps into
+// itself.
 #pragma once
 
 #include <array>
@@ -140,6 +146,19 @@ bool any_overflow_blocks(const unsigned char* chars, std::size_t groups) {
     }
   }
   return any_overflow_scalar(chars + g * GROUP_CHARS, groups - g);
+}
+
+template <class Blocks>
+bool decode_and_find_overflow_blocks(const unsigned char* chars, std::size_t groups,
+                                     unsigned char* output) {
+  typename Blocks::lanes over{};
+  std::size_t g = 0;
+  for (; g * GROUP_CHARS + Blocks::READS <= groups * GROUP_CHARS; g += Blocks::GROUPS) {
+    Blocks::decode_step(chars + g * GROUP_CHARS, output + g * GROUP_BYTES, over);
+  }
+  return decode_and_find_overflow_scalar(chars + g * GROUP_CHARS, groups - g,
+                                         output + g * GROUP_BYTES) ||
+         Blocks::any_lane(over);
 }
 
 template <class Blocks>

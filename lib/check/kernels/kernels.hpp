@@ -12,6 +12,8 @@ namespace b90::check_kernels {
 text_summary scan_scalar(const unsigned char* bytes, std::size_t begin, std::size_t end,
                          unsigned char* digits, text_summary summary);
 bool any_overflow_scalar(const unsigned char* chars, std::size_t groups);
+bool decode_and_find_overflow_scalar(const unsigned char* chars, std::size_t groups,
+                                     unsigned char* output);
 std::size_t count_digits_scalar(const unsigned char* bytes, std::size_t size);
 
 extern const check_kernel SCALAR;

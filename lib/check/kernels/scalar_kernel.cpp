@@ -23,17 +23,36 @@ text_summary scan_scalar(const unsigned char* bytes, std::size_t begin, std::siz
   return summary;
 }
 
+namespace {
+
+std::uint64_t group_value(const unsigned char* chars) {
+  std::uint64_t value = 0;
+  for (std::size_t i = GROUP_CHARS; i-- > 0;) {
+    value = value * DIGIT_BASE + (chars[i] - DIGIT_OFFSET);
+  }
+  return value;
+}
+
+}  // namespace
+
 bool any_overflow_scalar(const unsigned char* chars, std::size_t groups) {
   for (std::size_t g = 0; g < groups; ++g) {
-    std::uint64_t value = 0;
-    for (std::size_t i = GROUP_CHARS; i-- > 0;) {
-      value = value * DIGIT_BASE + (chars[g * GROUP_CHARS + i] - DIGIT_OFFSET);
-    }
-    if (value > UINT32_MAX) {
+    if (group_value(chars + g * GROUP_CHARS) > UINT32_MAX) {
       return true;
     }
   }
   return false;
+}
+
+bool decode_and_find_overflow_scalar(const unsigned char* chars, std::size_t groups,
+                                     unsigned char* output) {
+  bool over = false;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::uint64_t value = group_value(chars + g * GROUP_CHARS);
+    over = over || value > UINT32_MAX;
+    store_group_value(static_cast<std::uint32_t>(value), output + g * GROUP_BYTES);
+  }
+  return over;
 }
 
 std::size_t count_digits_scalar(const unsigned char* bytes, std::size_t size) {
@@ -52,7 +71,12 @@ text_summary scan(const unsigned char* bytes, std::size_t size, unsigned char* d
 
 }  // namespace
 
-const check_kernel SCALAR{
-    "scalar", cpu::always, scan, any_overflow_scalar, count_digits_scalar, &decode_kernels::SCALAR};
+const check_kernel SCALAR{"scalar",
+                          cpu::always,
+                          scan,
+                          any_overflow_scalar,
+                          decode_and_find_overflow_scalar,
+                          count_digits_scalar,
+                          &decode_kernels::SCALAR};
 
 }  // namespace b90::check_kernels

@@ -126,8 +126,18 @@ TEST_P(CheckKernel, FindsAnOverflowingGroupAtEveryPlace) {
         std::string chars = canonical.substr(0, groups * GROUP_CHARS);
         chars.replace(at * GROUP_CHARS, GROUP_CHARS, edge.group);
         support::guarded_buffer in(chars);
-        ASSERT_EQ(kernel().any_overflow(in.data(), groups), edge.overflows)
-            << edge.group << " as group " << at << " of " << groups;
+        const auto where = ::testing::Message()
+                           << edge.group << " as group " << at << " of " << groups;
+        ASSERT_EQ(kernel().any_overflow(in.data(), groups), edge.overflows) << where;
+        // Decoding while checking writes what the decoder writes, and finds the same.
+        support::guarded_buffer decoded(groups * GROUP_BYTES);
+        std::string expected(groups * GROUP_BYTES, '\0');
+        scalar_decode_kernel().decode_groups(in.data(), groups,
+                                             reinterpret_cast<unsigned char*>(expected.data()));
+        ASSERT_EQ(kernel().decode_and_find_overflow(in.data(), groups, decoded.data()),
+                  edge.overflows)
+            << where;
+        ASSERT_EQ(decoded.view(), expected) << where;
       }
     }
   }
@@ -204,10 +214,18 @@ std::string groups_before(const std::string& text, std::size_t end) {
 }
 
 TEST_P(CheckKernel, DecodesInPlaceOnlyTheGroupsBeforeTheFault) {
+  // Faults around the end of the first block, and of a block far enough into a piece that its
+  // output cannot reach its text, where a block's groups are decoded as they are checked.
   const std::string text =
-      support::encode_text(support::random_bytes(3 * CHECK_BLOCK_SIZE * 4 / 5, 11));
+      support::encode_text(support::random_bytes(7 * CHECK_BLOCK_SIZE * 4 / 5, 11));
+  std::vector<std::size_t> places;
+  for (const std::size_t block_end : {CHECK_BLOCK_SIZE, 6 * CHECK_BLOCK_SIZE}) {
+    for (std::size_t at = block_end - 40; at < block_end + 10; ++at) {
+      places.push_back(at);
+    }
+  }
   const std::string faults[] = {"", "~", "zzzzz", "zz~", "\x80\n"};
-  for (std::size_t at = CHECK_BLOCK_SIZE - 40; at < CHECK_BLOCK_SIZE + 10; ++at) {
+  for (const std::size_t at : places) {
     for (const std::string& fault : faults) {
       std::string damaged = text;
       damaged.insert(at, fault);

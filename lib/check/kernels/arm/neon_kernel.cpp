@@ -76,14 +76,18 @@ struct neon_blocks {
     return vmaxvq_u8(above) != 0;
   }
 
+  using lanes = uint32x4_t;
+
+  static bool any_lane(const uint32x4_t& lanes) { return vmaxvq_u32(lanes) != 0; }
+
   static bool overflows(const unsigned char* chars) {
+    return any_lane(decode_kernels::arm::overflow_lanes(decode_kernels::arm::four_groups(chars)));
+  }
+
+  static void decode_step(const unsigned char* chars, unsigned char* out, uint32x4_t& over) {
     const decode_kernels::arm::neon_group_parts parts = decode_kernels::arm::four_groups(chars);
-    const uint32x4_t max_top = vdupq_n_u32(MAX_TOP_DIGIT);
-    const uint32x4_t over =
-        vorrq_u32(vcgtq_u32(parts.top, max_top),
-                  vandq_u32(vceqq_u32(parts.top, max_top),
-                            vcgtq_u32(parts.rest, vdupq_n_u32(MAX_REST_UNDER_MAX_TOP))));
-    return vmaxvq_u32(over) != 0;
+    vst1q_u8(out, vreinterpretq_u8_u32(decode_kernels::arm::group_values(parts)));
+    over = vorrq_u32(over, decode_kernels::arm::overflow_lanes(parts));
   }
 };
 
@@ -96,13 +100,19 @@ B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars, std::size_t group
   return any_overflow_blocks<neon_blocks>(chars, groups);
 }
 
+B90_KERNEL_ENTRY bool decode_and_find_overflow(const unsigned char* chars, std::size_t groups,
+                                               unsigned char* output) {
+  return decode_and_find_overflow_blocks<neon_blocks>(chars, groups, output);
+}
+
 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* bytes, std::size_t size) {
   return count_digits_blocks<neon_blocks>(bytes, size);
 }
 
 }  // namespace
 
-const check_kernel NEON{"neon",       cpu::always,  scan,
-                        any_overflow, count_digits, &decode_kernels::NEON};
+const check_kernel NEON{
+    "neon",       cpu::always,          scan, any_overflow, decode_and_find_overflow,
+    count_digits, &decode_kernels::NEON};
 
 }  // namespace b90::check_kernels

@@ -72,15 +72,19 @@ struct simd128_blocks {
     return wasm_v128_any_true(above);
   }
 
+  using lanes = v128_t;
+
+  static bool any_lane(const v128_t& lanes) { return wasm_v128_any_true(lanes); }
+
   static bool overflows(const unsigned char* chars) {
+    return any_lane(decode_kernels::wasm::overflow_lanes(decode_kernels::wasm::four_groups(chars)));
+  }
+
+  static void decode_step(const unsigned char* chars, unsigned char* out, v128_t& over) {
     const decode_kernels::wasm::simd128_group_parts parts =
         decode_kernels::wasm::four_groups(chars);
-    const v128_t max_top = wasm_u32x4_splat(MAX_TOP_DIGIT);
-    const v128_t over = wasm_v128_or(
-        wasm_u32x4_gt(parts.top, max_top),
-        wasm_v128_and(wasm_i32x4_eq(parts.top, max_top),
-                      wasm_u32x4_gt(parts.rest, wasm_u32x4_splat(MAX_REST_UNDER_MAX_TOP))));
-    return wasm_v128_any_true(over);
+    wasm_v128_store(out, decode_kernels::wasm::group_values(parts));
+    over = wasm_v128_or(over, decode_kernels::wasm::overflow_lanes(parts));
   }
 };
 
@@ -93,13 +97,23 @@ B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars, std::size_t group
   return any_overflow_blocks<simd128_blocks>(chars, groups);
 }
 
+B90_KERNEL_ENTRY bool decode_and_find_overflow(const unsigned char* chars, std::size_t groups,
+                                               unsigned char* output) {
+  return decode_and_find_overflow_blocks<simd128_blocks>(chars, groups, output);
+}
+
 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* bytes, std::size_t size) {
   return count_digits_blocks<simd128_blocks>(bytes, size);
 }
 
 }  // namespace
 
-const check_kernel SIMD128{"simd128",    cpu::always,  scan,
-                           any_overflow, count_digits, &decode_kernels::SIMD128};
+const check_kernel SIMD128{"simd128",
+                           cpu::always,
+                           scan,
+                           any_overflow,
+                           decode_and_find_overflow,
+                           count_digits,
+                           &decode_kernels::SIMD128};
 
 }  // namespace b90::check_kernels

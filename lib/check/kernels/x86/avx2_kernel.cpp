@@ -69,15 +69,21 @@ struct avx2_blocks {
     return !_mm256_testz_si256(above, above);
   }
 
+  using lanes = __m256i;
+
+  B90_TARGET_AVX2 static bool any_lane(const __m256i& lanes) {
+    return !_mm256_testz_si256(lanes, lanes);
+  }
+
   B90_TARGET_AVX2 static bool overflows(const unsigned char* chars) {
+    return any_lane(decode_kernels::x86::overflow_lanes(decode_kernels::x86::eight_groups(chars)));
+  }
+
+  B90_TARGET_AVX2 static void decode_step(const unsigned char* chars, unsigned char* out,
+                                          __m256i& over) {
     const decode_kernels::x86::avx2_group_parts parts = decode_kernels::x86::eight_groups(chars);
-    const __m256i max_top = _mm256_set1_epi32(static_cast<int>(MAX_TOP_DIGIT));
-    const __m256i max_rest = _mm256_set1_epi32(static_cast<int>(MAX_REST_UNDER_MAX_TOP));
-    const __m256i over =
-        _mm256_or_si256(_mm256_cmpgt_epi32(parts.top, max_top),
-                        _mm256_and_si256(_mm256_cmpeq_epi32(parts.top, max_top),
-                                         _mm256_cmpgt_epi32(parts.rest, max_rest)));
-    return !_mm256_testz_si256(over, over);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), decode_kernels::x86::group_values(parts));
+    over = _mm256_or_si256(over, decode_kernels::x86::overflow_lanes(parts));
   }
 };
 
@@ -90,6 +96,12 @@ B90_TARGET_AVX2 B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars, s
   return any_overflow_blocks<avx2_blocks>(chars, groups);
 }
 
+B90_TARGET_AVX2 B90_KERNEL_ENTRY bool decode_and_find_overflow(const unsigned char* chars,
+                                                               std::size_t groups,
+                                                               unsigned char* output) {
+  return decode_and_find_overflow_blocks<avx2_blocks>(chars, groups, output);
+}
+
 B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* bytes,
                                                           std::size_t size) {
   return count_digits_blocks<avx2_blocks>(bytes, size);
@@ -97,7 +109,8 @@ B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* b
 
 }  // namespace
 
-const check_kernel AVX2{"avx2",       cpu::has_avx2, scan,
-                        any_overflow, count_digits,  &decode_kernels::AVX2};
+const check_kernel AVX2{
+    "avx2",       cpu::has_avx2,        scan, any_overflow, decode_and_find_overflow,
+    count_digits, &decode_kernels::AVX2};
 
 }  // namespace b90::check_kernels

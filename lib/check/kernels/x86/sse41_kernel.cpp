@@ -66,15 +66,22 @@ struct sse41_blocks {
     return !_mm_testz_si128(above, above);
   }
 
+  using lanes = __m128i;
+
+  // The fourth lane holds no group.
+  B90_TARGET_SSE41 static bool any_lane(const __m128i& lanes) {
+    return (_mm_movemask_epi8(lanes) & 0x0FFF) != 0;
+  }
+
   B90_TARGET_SSE41 static bool overflows(const unsigned char* chars) {
+    return any_lane(decode_kernels::x86::overflow_lanes(decode_kernels::x86::three_groups(chars)));
+  }
+
+  B90_TARGET_SSE41 static void decode_step(const unsigned char* chars, unsigned char* out,
+                                           __m128i& over) {
     const decode_kernels::x86::sse41_group_parts parts = decode_kernels::x86::three_groups(chars);
-    const __m128i max_top = _mm_set1_epi32(static_cast<int>(MAX_TOP_DIGIT));
-    const __m128i max_rest = _mm_set1_epi32(static_cast<int>(MAX_REST_UNDER_MAX_TOP));
-    const __m128i over = _mm_or_si128(
-        _mm_cmpgt_epi32(parts.top, max_top),
-        _mm_and_si128(_mm_cmpeq_epi32(parts.top, max_top), _mm_cmpgt_epi32(parts.rest, max_rest)));
-    // The fourth lane holds no group.
-    return (_mm_movemask_epi8(over) & 0x0FFF) != 0;
+    decode_kernels::x86::store_three_values(decode_kernels::x86::group_values(parts), out);
+    over = _mm_or_si128(over, decode_kernels::x86::overflow_lanes(parts));
   }
 };
 
@@ -88,6 +95,12 @@ B90_TARGET_SSE41 B90_KERNEL_ENTRY bool any_overflow(const unsigned char* chars,
   return any_overflow_blocks<sse41_blocks>(chars, groups);
 }
 
+B90_TARGET_SSE41 B90_KERNEL_ENTRY bool decode_and_find_overflow(const unsigned char* chars,
+                                                                std::size_t groups,
+                                                                unsigned char* output) {
+  return decode_and_find_overflow_blocks<sse41_blocks>(chars, groups, output);
+}
+
 B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* bytes,
                                                            std::size_t size) {
   return count_digits_blocks<sse41_blocks>(bytes, size);
@@ -95,7 +108,8 @@ B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* 
 
 }  // namespace
 
-const check_kernel SSE41{"sse4.1",     cpu::has_sse41, scan,
-                         any_overflow, count_digits,   &decode_kernels::SSE41};
+const check_kernel SSE41{
+    "sse4.1",     cpu::has_sse41,        scan, any_overflow, decode_and_find_overflow,
+    count_digits, &decode_kernels::SSE41};
 
 }  // namespace b90::check_kernels

@@ -35,4 +35,17 @@ inline neon_group_parts four_groups(const unsigned char* chars) {
           top};
 }
 
+// The groups' values modulo 2^32.
+inline uint32x4_t group_values(const neon_group_parts& parts) {
+  return vmlaq_n_u32(parts.rest, parts.top, TOP_DIGIT_WEIGHT);
+}
+
+// All ones in the lanes of groups above 2^32 - 1.
+inline uint32x4_t overflow_lanes(const neon_group_parts& parts) {
+  const uint32x4_t max_top = vdupq_n_u32(MAX_TOP_DIGIT);
+  return vorrq_u32(vcgtq_u32(parts.top, max_top),
+                   vandq_u32(vceqq_u32(parts.top, max_top),
+                             vcgtq_u32(parts.rest, vdupq_n_u32(MAX_REST_UNDER_MAX_TOP))));
+}
+
 }  // namespace b90::decode_kernels::arm

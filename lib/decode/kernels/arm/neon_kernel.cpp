@@ -42,9 +42,8 @@ B90_KERNEL_ENTRY std::size_t compact(const unsigned char* from, std::size_t size
 void decode_groups(const unsigned char* chars, std::size_t groups, unsigned char* output) {
   std::size_t g = 0;
   for (; g + 4 <= groups; g += 4) {
-    const arm::neon_group_parts parts = arm::four_groups(chars + g * GROUP_CHARS);
-    const uint32x4_t value = vmlaq_n_u32(parts.rest, parts.top, TOP_DIGIT_WEIGHT);
-    vst1q_u8(output + g * GROUP_BYTES, vreinterpretq_u8_u32(value));
+    vst1q_u8(output + g * GROUP_BYTES,
+             vreinterpretq_u8_u32(arm::group_values(arm::four_groups(chars + g * GROUP_CHARS))));
   }
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
 }

@@ -36,4 +36,18 @@ inline simd128_group_parts four_groups(const unsigned char* chars) {
   return {rest, top};
 }
 
+// The groups' values modulo 2^32.
+inline v128_t group_values(const simd128_group_parts& parts) {
+  return wasm_i32x4_add(parts.rest, wasm_i32x4_mul(parts.top, wasm_u32x4_splat(TOP_DIGIT_WEIGHT)));
+}
+
+// All ones in the lanes of groups above 2^32 - 1.
+inline v128_t overflow_lanes(const simd128_group_parts& parts) {
+  const v128_t max_top = wasm_u32x4_splat(MAX_TOP_DIGIT);
+  return wasm_v128_or(
+      wasm_u32x4_gt(parts.top, max_top),
+      wasm_v128_and(wasm_i32x4_eq(parts.top, max_top),
+                    wasm_u32x4_gt(parts.rest, wasm_u32x4_splat(MAX_REST_UNDER_MAX_TOP))));
+}
+
 }  // namespace b90::decode_kernels::wasm

@@ -44,10 +44,8 @@ B90_KERNEL_ENTRY std::size_t compact(const unsigned char* from, std::size_t size
 void decode_groups(const unsigned char* chars, std::size_t groups, unsigned char* output) {
   std::size_t g = 0;
   for (; g + 4 <= groups; g += 4) {
-    const wasm::simd128_group_parts parts = wasm::four_groups(chars + g * GROUP_CHARS);
-    const v128_t value =
-        wasm_i32x4_add(parts.rest, wasm_i32x4_mul(parts.top, wasm_u32x4_splat(TOP_DIGIT_WEIGHT)));
-    wasm_v128_store(output + g * GROUP_BYTES, value);
+    wasm_v128_store(output + g * GROUP_BYTES,
+                    wasm::group_values(wasm::four_groups(chars + g * GROUP_CHARS)));
   }
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
 }

@@ -50,13 +50,11 @@ B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t compact(const unsigned char* from, 
 // multiply, modulo 2^32.
 B90_TARGET_AVX2 void decode_groups(const unsigned char* chars, std::size_t groups,
                                    unsigned char* output) {
-  const __m256i top_weight = _mm256_set1_epi32(static_cast<int>(TOP_DIGIT_WEIGHT));
   constexpr std::size_t STEP = 8;
   std::size_t g = 0;
   for (; g + STEP <= groups; g += STEP) {
-    const x86::avx2_group_parts parts = x86::eight_groups(chars + g * GROUP_CHARS);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + g * GROUP_BYTES),
-                        _mm256_add_epi32(parts.rest, _mm256_mullo_epi32(parts.top, top_weight)));
+                        x86::group_values(x86::eight_groups(chars + g * GROUP_CHARS)));
   }
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
 }

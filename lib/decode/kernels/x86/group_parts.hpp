@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "dispatch/cpu_features.hpp"
 #include "format/format.hpp"
 
@@ -28,6 +30,28 @@ B90_TARGET_SSE41 inline sse41_group_parts three_groups(const unsigned char* char
       _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)), offset);
   const __m128i pairs = _mm_maddubs_epi16(_mm_shuffle_epi8(digits, low_digits), pair_weights);
   return {_mm_madd_epi16(pairs, quad_weights), _mm_shuffle_epi8(digits, top_digit)};
+}
+
+// The groups' values modulo 2^32.
+B90_TARGET_SSE41 inline __m128i group_values(const sse41_group_parts& parts) {
+  return _mm_add_epi32(
+      parts.rest, _mm_mullo_epi32(parts.top, _mm_set1_epi32(static_cast<int>(TOP_DIGIT_WEIGHT))));
+}
+
+// Stores the first three lanes' values, 12 bytes.
+B90_TARGET_SSE41 inline void store_three_values(__m128i values, unsigned char* out) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), values);
+  const int third = _mm_extract_epi32(values, 2);
+  std::memcpy(out + 8, &third, sizeof third);
+}
+
+// All ones in the lanes of groups above 2^32 - 1.
+B90_TARGET_SSE41 inline __m128i overflow_lanes(const sse41_group_parts& parts) {
+  const __m128i max_top = _mm_set1_epi32(static_cast<int>(MAX_TOP_DIGIT));
+  const __m128i max_rest = _mm_set1_epi32(static_cast<int>(MAX_REST_UNDER_MAX_TOP));
+  return _mm_or_si128(
+      _mm_cmpgt_epi32(parts.top, max_top),
+      _mm_and_si128(_mm_cmpeq_epi32(parts.top, max_top), _mm_cmpgt_epi32(parts.rest, max_rest)));
 }
 
 struct avx2_group_parts {
@@ -68,6 +92,20 @@ B90_TARGET_AVX2 inline avx2_group_parts eight_groups(const unsigned char* chars)
   const __m256i pairs =
       _mm256_maddubs_epi16(_mm256_sub_epi8(low_chars, digit_offset), pair_weights);
   return {_mm256_madd_epi16(pairs, quad_weights), _mm256_sub_epi32(top_chars, top_offset)};
+}
+
+B90_TARGET_AVX2 inline __m256i group_values(const avx2_group_parts& parts) {
+  return _mm256_add_epi32(
+      parts.rest,
+      _mm256_mullo_epi32(parts.top, _mm256_set1_epi32(static_cast<int>(TOP_DIGIT_WEIGHT))));
+}
+
+B90_TARGET_AVX2 inline __m256i overflow_lanes(const avx2_group_parts& parts) {
+  const __m256i max_top = _mm256_set1_epi32(static_cast<int>(MAX_TOP_DIGIT));
+  const __m256i max_rest = _mm256_set1_epi32(static_cast<int>(MAX_REST_UNDER_MAX_TOP));
+  return _mm256_or_si256(_mm256_cmpgt_epi32(parts.top, max_top),
+                         _mm256_and_si256(_mm256_cmpeq_epi32(parts.top, max_top),
+                                          _mm256_cmpgt_epi32(parts.rest, max_rest)));
 }
 
 }  // namespace b90::decode_kernels::x86

@@ -1,8 +1,6 @@
 // 16 bytes a step for CPUs without AVX2.
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "decode/kernels/compact_blocks.hpp"
 #include "decode/kernels/kernels.hpp"
 #include "decode/kernels/x86/digit_packing.hpp"
@@ -50,16 +48,11 @@ B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t compact(const unsigned char* from,
 // Three groups a step; the top digit adds x65610000 by a 32-bit multiply, modulo 2^32.
 B90_TARGET_SSE41 void decode_groups(const unsigned char* chars, std::size_t groups,
                                     unsigned char* output) {
-  const __m128i top_weight = _mm_set1_epi32(static_cast<int>(TOP_DIGIT_WEIGHT));
   std::size_t g = 0;
   // The 16-byte load reads one character past the three groups, so the last group stays scalar.
   for (; g + 4 <= groups; g += 3) {
-    const x86::sse41_group_parts parts = x86::three_groups(chars + g * GROUP_CHARS);
-    const __m128i values = _mm_add_epi32(parts.rest, _mm_mullo_epi32(parts.top, top_weight));
-    unsigned char* out = output + g * GROUP_BYTES;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), values);
-    const int third = _mm_extract_epi32(values, 2);
-    std::memcpy(out + 8, &third, sizeof third);
+    x86::store_three_values(x86::group_values(x86::three_groups(chars + g * GROUP_CHARS)),
+                            output + g * GROUP_BYTES);
   }
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
 }
