@@ -16,13 +16,14 @@ namespace b90 {
 // What one read asks for: a whole buffer from a file; from a pipe, whatever is there.
 inline constexpr std::size_t INPUT_CHUNK_SIZE = 256 * 1024;
 // The encoder reads whole stages of 152 groups (608 bytes, 10 lines of LINE_LENGTH), so that a
-// file's lines start with every read.
+// file's lines start with every read, and whole pages, which the kernel copies fastest.
 inline constexpr std::size_t LINE_LENGTH = B90_LINE_LENGTH;
-inline constexpr std::size_t ENCODE_INPUT_CHUNK_SIZE = 216 * 608;
+inline constexpr std::size_t ENCODE_INPUT_CHUNK_SIZE = 256 * 608;
 inline constexpr std::size_t ENCODE_OUTPUT_CHUNK_SIZE =
     B90_ENCODER_UPDATE_MAX(ENCODE_INPUT_CHUNK_SIZE, LINE_LENGTH);
-// A full read is 32832 groups: 164160 characters in 2160 whole lines.
-static_assert(ENCODE_OUTPUT_CHUNK_SIZE == 164160 + 2160);
+// A full read is 38912 groups: 194560 characters in 2560 whole lines.
+static_assert(ENCODE_OUTPUT_CHUNK_SIZE == 194560 + 2560);
+static_assert(ENCODE_INPUT_CHUNK_SIZE % 4096 == 0);
 
 // What a stream reads into and writes from, owned by the program, which allocates it once: the
 // text for decoding and the check, decoded in place behind the headroom, and the data for

@@ -54,11 +54,26 @@ inline void blend_halves(const U16& even, const U16& odd, U16& halves, std::inde
   halves = __builtin_shufflevector(even, odd, (I % 2 == 0 ? I : sizeof...(I) + I)...);
 }
 
-// The digits of the STEP groups at `bytes`, offset into characters: digits 0 to 3 of group j of a
-// 16-byte lane in its bytes 4j to 4j + 3 of `low_digits`, digit 4 in byte 4j of `top_digits`,
-// whose bytes 4j + 1 to 4j + 3 hold line feeds for the layout to pick.
+// The STEP groups at `bytes` and their quotients by 8100, the first half of finding their
+// digits: a step's digits take a long chain of dependent instructions, so the loops start on
+// the next step's before they finish this one's.
 template <std::size_t BYTES>
-inline void group_digits(const unsigned char* bytes, typename vectors<BYTES>::u8& low_digits,
+struct group_quotients {
+  typename vectors<BYTES>::u32 value;
+  typename vectors<BYTES>::u32 high;
+};
+
+template <std::size_t BYTES>
+inline void divide_groups(const unsigned char* bytes, group_quotients<BYTES>& q) {
+  std::memcpy(&q.value, bytes, BYTES);
+  q.high = q.value / PAIR_WEIGHT;
+}
+
+// The digits of the groups, offset into characters: digits 0 to 3 of group j of a 16-byte lane
+// in its bytes 4j to 4j + 3 of `low_digits`, digit 4 in byte 4j of `top_digits`, whose bytes
+// 4j + 1 to 4j + 3 hold line feeds for the layout to pick.
+template <std::size_t BYTES>
+inline void group_digits(const group_quotients<BYTES>& q, typename vectors<BYTES>::u8& low_digits,
                          typename vectors<BYTES>::u8& top_digits) {
   using u32 = typename vectors<BYTES>::u32;
   using i32 = typename vectors<BYTES>::i32;
@@ -67,17 +82,14 @@ inline void group_digits(const unsigned char* bytes, typename vectors<BYTES>::u8
   using f32 = typename vectors<BYTES>::f32;
   const u16 pair_weight = u16{} + cpu::hidden<std::uint16_t>(PAIR_WEIGHT);
   const u16 split_pair = u16{} + cpu::hidden(SPLIT_PAIR);
-  u32 value;
-  std::memcpy(&value, bytes, BYTES);
   // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100: they come out
   // of the low 16-bit halves alone. top is high / 8100 in single precision: 1 / 8100 rounds
   // up to a float, so the products reach each multiple of 8100's quotient and stay below the
   // next, for every high below 2^32 / 8100 (the kernel tests try every multiple).
-  const u32 high = value / PAIR_WEIGHT;
   const i32 top = __builtin_convertvector(
-      __builtin_convertvector(reinterpret_cast<i32>(high), f32) * (1.0F / PAIR_WEIGHT), i32);
-  const u16 low = reinterpret_cast<u16>(value) - reinterpret_cast<u16>(high) * pair_weight;
-  const u16 middle = reinterpret_cast<u16>(high) - reinterpret_cast<u16>(top) * pair_weight;
+      __builtin_convertvector(reinterpret_cast<i32>(q.high), f32) * (1.0F / PAIR_WEIGHT), i32);
+  const u16 low = reinterpret_cast<u16>(q.value) - reinterpret_cast<u16>(q.high) * pair_weight;
+  const u16 middle = reinterpret_cast<u16>(q.high) - reinterpret_cast<u16>(top) * pair_weight;
   // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
   // becomes x % 90 in its low byte and x / 90 in its high one.
   u16 pairs;
@@ -90,25 +102,41 @@ inline void group_digits(const unsigned char* bytes, typename vectors<BYTES>::u8
 }
 
 template <std::size_t BYTES>
+inline void group_digits(const unsigned char* bytes, typename vectors<BYTES>::u8& low_digits,
+                         typename vectors<BYTES>::u8& top_digits) {
+  group_quotients<BYTES> q;
+  divide_groups<BYTES>(bytes, q);
+  group_digits<BYTES>(q, low_digits, top_digits);
+}
+
+template <std::size_t BYTES>
 void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
   using u8 = typename vectors<BYTES>::u8;
   constexpr std::size_t STEP = BYTES / GROUP_BYTES;
   std::size_t g = 0;
-  for (; g + STEP <= groups; g += STEP) {
-    u8 low_digits;
-    u8 top_digits;
-    group_digits<BYTES>(bytes + g * GROUP_BYTES, low_digits, top_digits);
-    // Characters 0 to 15 and 4 to 19 of each lane's four groups, stored 4 bytes apart.
-    u8 head;
-    u8 tail;
-    lay_out<0>(low_digits, top_digits, head, std::make_index_sequence<BYTES>{});
-    lay_out<4>(low_digits, top_digits, tail, std::make_index_sequence<BYTES>{});
-    unsigned char* out = chars + g * GROUP_CHARS;
-    for (std::size_t lane = 0; lane < BYTES / 16; ++lane) {
-      std::memcpy(out + lane * 4 * GROUP_CHARS,
-                  reinterpret_cast<const unsigned char*>(&head) + 16 * lane, 16);
-      std::memcpy(out + lane * 4 * GROUP_CHARS + 4,
-                  reinterpret_cast<const unsigned char*>(&tail) + 16 * lane, 16);
+  if (groups >= STEP) {
+    group_quotients<BYTES> q;
+    divide_groups<BYTES>(bytes, q);
+    for (; g + STEP <= groups; g += STEP) {
+      const group_quotients<BYTES> these = q;
+      if (g + 2 * STEP <= groups) {
+        divide_groups<BYTES>(bytes + (g + STEP) * GROUP_BYTES, q);
+      }
+      u8 low_digits;
+      u8 top_digits;
+      group_digits<BYTES>(these, low_digits, top_digits);
+      // Characters 0 to 15 and 4 to 19 of each lane's four groups, stored 4 bytes apart.
+      u8 head;
+      u8 tail;
+      lay_out<0>(low_digits, top_digits, head, std::make_index_sequence<BYTES>{});
+      lay_out<4>(low_digits, top_digits, tail, std::make_index_sequence<BYTES>{});
+      unsigned char* out = chars + g * GROUP_CHARS;
+      for (std::size_t lane = 0; lane < BYTES / 16; ++lane) {
+        std::memcpy(out + lane * 4 * GROUP_CHARS,
+                    reinterpret_cast<const unsigned char*>(&head) + 16 * lane, 16);
+        std::memcpy(out + lane * 4 * GROUP_CHARS + 4,
+                    reinterpret_cast<const unsigned char*>(&tail) + 16 * lane, 16);
+      }
     }
   }
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
@@ -133,19 +161,32 @@ inline void lay_out_lines(const U8& low_digits, const U8& top_digits, U8& bytes,
       __builtin_shufflevector(low_digits, top_digits, step_byte_source<BYTES, STEP, SECOND>(I)...);
 }
 
-template <std::size_t BYTES, std::size_t STEP>
-inline void encode_line_step(const unsigned char* bytes, unsigned char* out) {
+template <std::size_t BYTES>
+struct step_digits {
+  typename vectors<BYTES>::u8 low;
+  typename vectors<BYTES>::u8 top;
+};
+
+// Step STEP of a stage, three steps in flight: the groups of step STEP + 2 are divided, the
+// digits of step STEP + 1 found from `q`, and the digits of this step, in `d`, laid out and
+// stored; then `q` and `d` hold the next step's.
+template <std::size_t BYTES, std::size_t STEP, std::size_t STEPS>
+inline void encode_line_step(const unsigned char* bytes, unsigned char* out,
+                             group_quotients<BYTES>& q, step_digits<BYTES>& d) {
   using u8 = typename vectors<BYTES>::u8;
   constexpr std::size_t UNITS = BYTES / 16;
-  u8 low_digits;
-  u8 top_digits;
-  group_digits<BYTES>(bytes + STEP * UNITS * 4 * GROUP_BYTES, low_digits, top_digits);
+  const step_digits<BYTES> these = d;
+  if constexpr (STEP + 1 < STEPS) {
+    const group_quotients<BYTES> next = q;
+    if constexpr (STEP + 2 < STEPS) {
+      divide_groups<BYTES>(bytes + (STEP + 2) * BYTES, q);
+    }
+    group_digits<BYTES>(next, d.low, d.top);
+  }
   u8 first;
   u8 second;
-  lay_out_lines<BYTES, STEP, false>(low_digits, top_digits, first,
-                                    std::make_index_sequence<BYTES>{});
-  lay_out_lines<BYTES, STEP, true>(low_digits, top_digits, second,
-                                   std::make_index_sequence<BYTES>{});
+  lay_out_lines<BYTES, STEP, false>(these.low, these.top, first, std::make_index_sequence<BYTES>{});
+  lay_out_lines<BYTES, STEP, true>(these.low, these.top, second, std::make_index_sequence<BYTES>{});
   for (std::size_t lane = 0; lane < UNITS; ++lane) {
     const std::size_t u = STEP * UNITS + lane;
     std::memcpy(out + unit_start(u), reinterpret_cast<const unsigned char*>(&first) + 16 * lane,
@@ -158,7 +199,13 @@ inline void encode_line_step(const unsigned char* bytes, unsigned char* out) {
 template <std::size_t BYTES, std::size_t... STEPS>
 inline void encode_line_stage(const unsigned char* bytes, unsigned char* out,
                               std::index_sequence<STEPS...>) {
-  (encode_line_step<BYTES, STEPS>(bytes, out), ...);
+  // A step encodes BYTES bytes.
+  group_quotients<BYTES> q;
+  step_digits<BYTES> d;
+  divide_groups<BYTES>(bytes, q);
+  group_digits<BYTES>(q, d.low, d.top);
+  divide_groups<BYTES>(bytes + BYTES, q);
+  (encode_line_step<BYTES, STEPS, sizeof...(STEPS)>(bytes, out, q, d), ...);
 }
 
 // Encodes `stages` stages of STAGE_GROUPS groups into lines of 76 from a line's start: each
