@@ -69,19 +69,24 @@ inline void divide_groups(const unsigned char* bytes, group_quotients<BYTES>& q)
   q.high = q.value / PAIR_WEIGHT;
 }
 
-// The digits of the groups, offset into characters: digits 0 to 3 of group j of a 16-byte lane
-// in its bytes 4j to 4j + 3 of `low_digits`, digit 4 in byte 4j of `top_digits`, whose bytes
-// 4j + 1 to 4j + 3 hold line feeds for the layout to pick.
+// The groups' digits 0 to 3 as pairs, digits 0 and 1 in the low 16-bit half of a group's lane
+// and digits 2 and 3 in the high one, each half a number below 8100; and their top digits,
+// offset into characters, in byte 4j of a 16-byte lane's group j, whose bytes 4j + 1 to 4j + 3
+// hold line feeds for the layout to pick.
 template <std::size_t BYTES>
-inline void group_digits(const group_quotients<BYTES>& q, typename vectors<BYTES>::u8& low_digits,
-                         typename vectors<BYTES>::u8& top_digits) {
+struct group_pairs {
+  typename vectors<BYTES>::u16 pairs;
+  typename vectors<BYTES>::u8 top_digits;
+};
+
+template <std::size_t BYTES>
+inline void split_pairs(const group_quotients<BYTES>& q, group_pairs<BYTES>& p) {
   using u32 = typename vectors<BYTES>::u32;
   using i32 = typename vectors<BYTES>::i32;
   using u16 = typename vectors<BYTES>::u16;
   using u8 = typename vectors<BYTES>::u8;
   using f32 = typename vectors<BYTES>::f32;
   const u16 pair_weight = u16{} + cpu::hidden<std::uint16_t>(PAIR_WEIGHT);
-  const u16 split_pair = u16{} + cpu::hidden(SPLIT_PAIR);
   // value = low + 8100 * (middle + 8100 * top), with low and middle below 8100: they come out
   // of the low 16-bit halves alone. top is high / 8100 in single precision: 1 / 8100 rounds
   // up to a float, so the products reach each multiple of 8100's quotient and stay below the
@@ -90,15 +95,32 @@ inline void group_digits(const group_quotients<BYTES>& q, typename vectors<BYTES
       __builtin_convertvector(reinterpret_cast<i32>(q.high), f32) * (1.0F / PAIR_WEIGHT), i32);
   const u16 low = reinterpret_cast<u16>(q.value) - reinterpret_cast<u16>(q.high) * pair_weight;
   const u16 middle = reinterpret_cast<u16>(q.high) - reinterpret_cast<u16>(top) * pair_weight;
-  // Digits 0 to 3 from 16-bit halves, low in the lower and middle in the upper: each half x
-  // becomes x % 90 in its low byte and x / 90 in its high one.
-  u16 pairs;
-  blend_halves(low, reinterpret_cast<u16>(reinterpret_cast<u32>(middle) << 16), pairs,
+  blend_halves(low, reinterpret_cast<u16>(reinterpret_cast<u32>(middle) << 16), p.pairs,
                std::make_index_sequence<BYTES / 2>{});
-  const u16 tens = pairs / DIGIT_BASE;
-  low_digits = reinterpret_cast<u8>(pairs + tens * split_pair) + DIGIT_OFFSET;
   // top is below 66, so the add leaves the line feeds above it as they are.
-  top_digits = reinterpret_cast<u8>(reinterpret_cast<u32>(top) + LINE_FEEDS_ABOVE_DIGIT);
+  p.top_digits = reinterpret_cast<u8>(reinterpret_cast<u32>(top) + LINE_FEEDS_ABOVE_DIGIT);
+}
+
+// Digits 0 to 3, offset into characters, in bytes 4j to 4j + 3 of a 16-byte lane's group j:
+// each pair x becomes x % 90 in its low byte and x / 90 in its high one.
+template <std::size_t BYTES>
+inline void pair_digits(const group_pairs<BYTES>& p, typename vectors<BYTES>::u8& low_digits) {
+  using u16 = typename vectors<BYTES>::u16;
+  using u8 = typename vectors<BYTES>::u8;
+  const u16 split_pair = u16{} + cpu::hidden(SPLIT_PAIR);
+  const u16 tens = p.pairs / DIGIT_BASE;
+  low_digits = reinterpret_cast<u8>(p.pairs + tens * split_pair) + DIGIT_OFFSET;
+}
+
+// The digits of the groups: digits 0 to 3 in `low_digits` (pair_digits), the top digit and line
+// feeds in `top_digits` (group_pairs).
+template <std::size_t BYTES>
+inline void group_digits(const group_quotients<BYTES>& q, typename vectors<BYTES>::u8& low_digits,
+                         typename vectors<BYTES>::u8& top_digits) {
+  group_pairs<BYTES> p;
+  split_pairs<BYTES>(q, p);
+  pair_digits<BYTES>(p, low_digits);
+  top_digits = p.top_digits;
 }
 
 template <std::size_t BYTES>
@@ -161,32 +183,43 @@ inline void lay_out_lines(const U8& low_digits, const U8& top_digits, U8& bytes,
       __builtin_shufflevector(low_digits, top_digits, step_byte_source<BYTES, STEP, SECOND>(I)...);
 }
 
+// The steps of a stage in flight, four at a time: at the start of step k, the quotients of
+// step k + 2, the pairs of step k + 1 and the low digits of step k with its top digits.
 template <std::size_t BYTES>
-struct step_digits {
-  typename vectors<BYTES>::u8 low;
-  typename vectors<BYTES>::u8 top;
+struct steps_in_flight {
+  group_quotients<BYTES> quotients;
+  group_pairs<BYTES> pairs;
+  typename vectors<BYTES>::u8 low_digits;
+  typename vectors<BYTES>::u8 top_digits;
 };
 
-// Step STEP of a stage, three steps in flight: the groups of step STEP + 2 are divided, the
-// digits of step STEP + 1 found from `q`, and the digits of this step, in `d`, laid out and
-// stored; then `q` and `d` hold the next step's.
+// Step STEP of a stage: the groups of step STEP + 3 are divided, the pairs of step STEP + 2 and
+// the digits of step STEP + 1 found, and this step's digits laid out and stored.
 template <std::size_t BYTES, std::size_t STEP, std::size_t STEPS>
 inline void encode_line_step(const unsigned char* bytes, unsigned char* out,
-                             group_quotients<BYTES>& q, step_digits<BYTES>& d) {
+                             steps_in_flight<BYTES>& f) {
   using u8 = typename vectors<BYTES>::u8;
   constexpr std::size_t UNITS = BYTES / 16;
-  const step_digits<BYTES> these = d;
+  const u8 low_digits = f.low_digits;
+  const u8 top_digits = f.top_digits;
   if constexpr (STEP + 1 < STEPS) {
-    const group_quotients<BYTES> next = q;
+    const group_pairs<BYTES> pairs = f.pairs;
     if constexpr (STEP + 2 < STEPS) {
-      divide_groups<BYTES>(bytes + (STEP + 2) * BYTES, q);
+      const group_quotients<BYTES> quotients = f.quotients;
+      if constexpr (STEP + 3 < STEPS) {
+        divide_groups<BYTES>(bytes + (STEP + 3) * BYTES, f.quotients);
+      }
+      split_pairs<BYTES>(quotients, f.pairs);
     }
-    group_digits<BYTES>(next, d.low, d.top);
+    pair_digits<BYTES>(pairs, f.low_digits);
+    f.top_digits = pairs.top_digits;
   }
   u8 first;
   u8 second;
-  lay_out_lines<BYTES, STEP, false>(these.low, these.top, first, std::make_index_sequence<BYTES>{});
-  lay_out_lines<BYTES, STEP, true>(these.low, these.top, second, std::make_index_sequence<BYTES>{});
+  lay_out_lines<BYTES, STEP, false>(low_digits, top_digits, first,
+                                    std::make_index_sequence<BYTES>{});
+  lay_out_lines<BYTES, STEP, true>(low_digits, top_digits, second,
+                                   std::make_index_sequence<BYTES>{});
   for (std::size_t lane = 0; lane < UNITS; ++lane) {
     const std::size_t u = STEP * UNITS + lane;
     std::memcpy(out + unit_start(u), reinterpret_cast<const unsigned char*>(&first) + 16 * lane,
@@ -200,12 +233,13 @@ template <std::size_t BYTES, std::size_t... STEPS>
 inline void encode_line_stage(const unsigned char* bytes, unsigned char* out,
                               std::index_sequence<STEPS...>) {
   // A step encodes BYTES bytes.
-  group_quotients<BYTES> q;
-  step_digits<BYTES> d;
-  divide_groups<BYTES>(bytes, q);
-  group_digits<BYTES>(q, d.low, d.top);
-  divide_groups<BYTES>(bytes + BYTES, q);
-  (encode_line_step<BYTES, STEPS, sizeof...(STEPS)>(bytes, out, q, d), ...);
+  steps_in_flight<BYTES> f;
+  divide_groups<BYTES>(bytes, f.quotients);
+  group_digits<BYTES>(f.quotients, f.low_digits, f.top_digits);
+  divide_groups<BYTES>(bytes + BYTES, f.quotients);
+  split_pairs<BYTES>(f.quotients, f.pairs);
+  divide_groups<BYTES>(bytes + 2 * BYTES, f.quotients);
+  (encode_line_step<BYTES, STEPS, sizeof...(STEPS)>(bytes, out, f), ...);
 }
 
 // Encodes `stages` stages of STAGE_GROUPS groups into lines of 76 from a line's start: each
