@@ -166,21 +166,27 @@ void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char*
 
 // Lines of 76, laid out by the stores (line_units.hpp).
 
-// Byte i of the vector for step `step`: byte i % 16 of the 16 that lane i / 16's unit stores
-// from `from` (0 for its first store, its size less 16 for its second).
-template <std::size_t BYTES, std::size_t STEP, bool SECOND>
+// Each unit is stored as its first 16 bytes and its last 16. Vector `ends` holds the last 16
+// bytes of each even lane's unit and the first 16 of each odd lane's: the end of one unit and
+// the start of the next, 32 bytes in a row that one store writes with AVX2. Vector `others`
+// holds the rest.
+
+// Byte i of vector `ends` (ENDS) or `others` for step STEP: byte i % 16 of the 16 that lane
+// i / 16's unit stores from its start or from its size less 16.
+template <std::size_t BYTES, std::size_t STEP, bool ENDS>
 constexpr int step_byte_source(std::size_t i) {
   const std::size_t lane = i / 16;
   const std::size_t u = STEP * (BYTES / 16) + lane;
-  const std::size_t from = SECOND ? unit_size(u) - 16 : 0;
+  const bool last_bytes = (lane % 2 == 0) == ENDS;
+  const std::size_t from = last_bytes ? unit_size(u) - 16 : 0;
   return unit_byte_source<BYTES>(u, lane, from + i % 16);
 }
 
-template <std::size_t BYTES, std::size_t STEP, bool SECOND, class U8, std::size_t... I>
+template <std::size_t BYTES, std::size_t STEP, bool ENDS, class U8, std::size_t... I>
 inline void lay_out_lines(const U8& low_digits, const U8& top_digits, U8& bytes,
                           std::index_sequence<I...>) {
   bytes =
-      __builtin_shufflevector(low_digits, top_digits, step_byte_source<BYTES, STEP, SECOND>(I)...);
+      __builtin_shufflevector(low_digits, top_digits, step_byte_source<BYTES, STEP, ENDS>(I)...);
 }
 
 // The steps of a stage in flight, four at a time: at the start of step k, the quotients of
@@ -214,18 +220,23 @@ inline void encode_line_step(const unsigned char* bytes, unsigned char* out,
     pair_digits<BYTES>(pairs, f.low_digits);
     f.top_digits = pairs.top_digits;
   }
-  u8 first;
-  u8 second;
-  lay_out_lines<BYTES, STEP, false>(low_digits, top_digits, first,
+  u8 ends;
+  u8 others;
+  lay_out_lines<BYTES, STEP, true>(low_digits, top_digits, ends, std::make_index_sequence<BYTES>{});
+  lay_out_lines<BYTES, STEP, false>(low_digits, top_digits, others,
                                     std::make_index_sequence<BYTES>{});
-  lay_out_lines<BYTES, STEP, true>(low_digits, top_digits, second,
-                                   std::make_index_sequence<BYTES>{});
-  for (std::size_t lane = 0; lane < UNITS; ++lane) {
-    const std::size_t u = STEP * UNITS + lane;
-    std::memcpy(out + unit_start(u), reinterpret_cast<const unsigned char*>(&first) + 16 * lane,
-                16);
-    std::memcpy(out + unit_start(u) + unit_size(u) - 16,
-                reinterpret_cast<const unsigned char*>(&second) + 16 * lane, 16);
+  const auto* ends_bytes = reinterpret_cast<const unsigned char*>(&ends);
+  const auto* other_bytes = reinterpret_cast<const unsigned char*>(&others);
+  for (std::size_t pair = 0; pair < (UNITS + 1) / 2; ++pair) {
+    const std::size_t u = STEP * UNITS + 2 * pair;
+    // The end of unit u, and with AVX2 the start of unit u + 1 right after it.
+    std::memcpy(out + unit_start(u) + unit_size(u) - 16, ends_bytes + 32 * pair,
+                UNITS == 1 ? 16 : 32);
+    std::memcpy(out + unit_start(u), other_bytes + 32 * pair, 16);
+    if (UNITS > 1) {
+      std::memcpy(out + unit_start(u + 1) + unit_size(u + 1) - 16, other_bytes + 32 * pair + 16,
+                  16);
+    }
   }
 }
 
