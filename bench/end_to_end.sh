@@ -16,6 +16,7 @@ data_size=404000000  # encodes to 511.6 MB of text in lines of 76
 "$fast/bench/random_bytes" "$data_size" >"$work/data.bin"
 "$fast/b90encode" "$work/data.bin" >"$work/text.b90"
 base64 "$work/data.bin" >"$work/text.b64"
+"$fast/b90" -w 0 "$work/data.bin" >"$work/unbroken.b90"
 "$fast/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
 B90_KERNEL=scalar "$fast/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
 
@@ -37,6 +38,8 @@ commands=(
   "$fast/b90 $work/data.bin"
   "$fast/b90 -c $work/text.b90"
   "$fast/b90 --strict $work/text.b90"
+  "cat $work/data.bin"
+  "$fast/b90decode $work/unbroken.b90"
 )
 
 seconds() {  # COMMAND OUTPUT: runs COMMAND with stdout to OUTPUT and prints the seconds taken
@@ -82,10 +85,12 @@ echo "b90decode to /dev/null vs stdio_copy:        $(ratio "${times[0,null]}" "$
 echo "base64 -d vs b90decode, to /dev/null:        $(ratio "${times[5,null]}" "${times[0,null]}")"
 echo "b90encode vs b90decode, to /dev/null:        $(ratio "${times[6,null]}" "${times[0,null]}")"
 echo "b90encode vs b90decode, into a file:         $(ratio "${times[6,file]}" "${times[0,file]}")"
+echo "b90decode, lines of 76 vs unbroken:          $(ratio "${times[0,null]}" "${times[15,null]}")"
 echo "b90 -d vs b90decode, to /dev/null:          $(ratio "${times[10,null]}" "${times[0,null]}")"
 echo "b90 -d vs b90decode, into a file:           $(ratio "${times[10,file]}" "${times[0,file]}")"
 echo "b90 vs b90encode, into a file:              $(ratio "${times[11,file]}" "${times[6,file]}")"
 echo "b90 -d into a file vs cat:                  $(ratio "${times[10,file]}" "${times[4,file]}")"
+echo "b90 into a file vs cat of the data:         $(ratio "${times[11,file]}" "${times[14,file]}")"
 echo "b90 vs b90encode, to /dev/null:             $(ratio "${times[11,null]}" "${times[6,null]}")"
 echo "b90 -c vs b90 -d, to /dev/null:             $(ratio "${times[12,null]}" "${times[10,null]}")"
 echo "b90 --strict vs b90 -d, to /dev/null:       $(ratio "${times[13,null]}" "${times[10,null]}")"

@@ -31,21 +31,24 @@ struct vectors {
 
 // Where character `first + i % 16` of the four groups of 16-byte lane i / 16 comes from, as an
 // index into the pair (low digits, top digits): digits 0 to 3 of group j of a lane sit in its
-// bytes 4j to 4j + 3 of the low digits, digit 4 in its byte 4j of the top digits.
-template <std::size_t BYTES>
-constexpr int char_source(std::size_t i, std::size_t first) {
+// bytes 4j to 4j + 3 of the low digits, digit 4 in its byte 4j of the top digits. Each lane's
+// 20 characters are stored as characters 0 to 15 and 4 to 19; with ENDS, even lanes give 4 to
+// 19 and odd lanes 0 to 15, which follow them: 32 characters in a row for one AVX2 store.
+template <std::size_t BYTES, bool ENDS>
+constexpr int char_source(std::size_t i) {
+  const std::size_t lane = i / 16;
+  const std::size_t first = (lane % 2 == 0) == ENDS ? 4 : 0;
   const std::size_t position = first + i % 16;
-  const std::size_t byte = 16 * (i / 16) + 4 * (position / GROUP_CHARS);
+  const std::size_t byte = 16 * lane + 4 * (position / GROUP_CHARS);
   const std::size_t digit = position % GROUP_CHARS;
   return static_cast<int>(digit < 4 ? byte + digit : BYTES + byte);
 }
 
-// The characters from character FIRST of each 16-byte lane's four groups, 16 of them a lane;
-// vectors pass by reference, as a function compiled without AVX may not take them by value.
-template <std::size_t FIRST, class U8, std::size_t... I>
+// Vectors pass by reference, as a function compiled without AVX may not take them by value.
+template <bool ENDS, class U8, std::size_t... I>
 inline void lay_out(const U8& low_digits, const U8& top_digits, U8& chars,
                     std::index_sequence<I...>) {
-  chars = __builtin_shufflevector(low_digits, top_digits, char_source<sizeof(U8)>(I, FIRST)...);
+  chars = __builtin_shufflevector(low_digits, top_digits, char_source<sizeof(U8), ENDS>(I)...);
 }
 
 // The even 16-bit lanes of `even` beside the odd ones of `odd`.
@@ -131,35 +134,62 @@ inline void group_digits(const unsigned char* bytes, typename vectors<BYTES>::u8
   group_digits<BYTES>(q, low_digits, top_digits);
 }
 
+// Lays out and stores one step's characters, 5 * BYTES / 4 of them at `out`.
+template <std::size_t BYTES>
+inline void store_step(const typename vectors<BYTES>::u8& low_digits,
+                       const typename vectors<BYTES>::u8& top_digits, unsigned char* out) {
+  using u8 = typename vectors<BYTES>::u8;
+  constexpr std::size_t LANE_CHARS = 4 * GROUP_CHARS;
+  u8 ends;
+  u8 others;
+  lay_out<true>(low_digits, top_digits, ends, std::make_index_sequence<BYTES>{});
+  lay_out<false>(low_digits, top_digits, others, std::make_index_sequence<BYTES>{});
+  const auto* ends_bytes = reinterpret_cast<const unsigned char*>(&ends);
+  const auto* other_bytes = reinterpret_cast<const unsigned char*>(&others);
+  for (std::size_t pair = 0; pair < (BYTES / 16 + 1) / 2; ++pair) {
+    unsigned char* const at = out + 2 * pair * LANE_CHARS;
+    std::memcpy(at + 4, ends_bytes + 32 * pair, BYTES == 16 ? 16 : 32);
+    std::memcpy(at, other_bytes + 32 * pair, 16);
+    if (BYTES > 16) {
+      std::memcpy(at + LANE_CHARS + 4, other_bytes + 32 * pair + 16, 16);
+    }
+  }
+}
+
 template <std::size_t BYTES>
 void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
   using u8 = typename vectors<BYTES>::u8;
   constexpr std::size_t STEP = BYTES / GROUP_BYTES;
   std::size_t g = 0;
-  if (groups >= STEP) {
-    group_quotients<BYTES> q;
-    divide_groups<BYTES>(bytes, q);
-    for (; g + STEP <= groups; g += STEP) {
-      const group_quotients<BYTES> these = q;
-      if (g + 2 * STEP <= groups) {
-        divide_groups<BYTES>(bytes + (g + STEP) * GROUP_BYTES, q);
-      }
-      u8 low_digits;
-      u8 top_digits;
-      group_digits<BYTES>(these, low_digits, top_digits);
-      // Characters 0 to 15 and 4 to 19 of each lane's four groups, stored 4 bytes apart.
-      u8 head;
-      u8 tail;
-      lay_out<0>(low_digits, top_digits, head, std::make_index_sequence<BYTES>{});
-      lay_out<4>(low_digits, top_digits, tail, std::make_index_sequence<BYTES>{});
-      unsigned char* out = chars + g * GROUP_CHARS;
-      for (std::size_t lane = 0; lane < BYTES / 16; ++lane) {
-        std::memcpy(out + lane * 4 * GROUP_CHARS,
-                    reinterpret_cast<const unsigned char*>(&head) + 16 * lane, 16);
-        std::memcpy(out + lane * 4 * GROUP_CHARS + 4,
-                    reinterpret_cast<const unsigned char*>(&tail) + 16 * lane, 16);
-      }
+  if (groups >= 4 * STEP) {
+    // Four steps in flight, as in encode_line_step, while the step three ahead is whole.
+    group_quotients<BYTES> quotients;
+    group_pairs<BYTES> pairs;
+    u8 low_digits;
+    u8 top_digits;
+    divide_groups<BYTES>(bytes, quotients);
+    group_digits<BYTES>(quotients, low_digits, top_digits);
+    divide_groups<BYTES>(bytes + BYTES, quotients);
+    split_pairs<BYTES>(quotients, pairs);
+    divide_groups<BYTES>(bytes + 2 * BYTES, quotients);
+    for (; g + 4 * STEP <= groups; g += STEP) {
+      const u8 low = low_digits;
+      const u8 top = top_digits;
+      const group_pairs<BYTES> next_pairs = pairs;
+      const group_quotients<BYTES> next_quotients = quotients;
+      divide_groups<BYTES>(bytes + (g + 3 * STEP) * GROUP_BYTES, quotients);
+      split_pairs<BYTES>(next_quotients, pairs);
+      pair_digits<BYTES>(next_pairs, low_digits);
+      top_digits = next_pairs.top_digits;
+      store_step<BYTES>(low, top, chars + g * GROUP_CHARS);
     }
+  }
+  // The last three steps, one at a time.
+  for (; g + STEP <= groups; g += STEP) {
+    u8 low_digits;
+    u8 top_digits;
+    group_digits<BYTES>(bytes + g * GROUP_BYTES, low_digits, top_digits);
+    store_step<BYTES>(low_digits, top_digits, chars + g * GROUP_CHARS);
   }
   encode_groups_scalar(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }
