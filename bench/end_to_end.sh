@@ -22,7 +22,8 @@ B90_KERNEL=scalar "$fast/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
 
 names=("b90decode" "b90decode, B90_KERNEL=scalar" "stdio_copy (fread 10000, fwrite 8000)"
   "dd bs=128K" "cat" "base64 -d" "b90encode" "cat | b90decode | cat" "cat | cat | cat"
-  "cat | b90encode | cat" "b90 -d" "b90" "b90 -c" "b90 --strict")
+  "cat | b90encode | cat" "b90 -d" "b90" "b90 -c" "b90 --strict" "cat (the data)"
+  "b90decode, the text unbroken (-w 0)")
 commands=(
   "$fast/b90decode $work/text.b90"
   "B90_KERNEL=scalar $fast/b90decode $work/text.b90"
