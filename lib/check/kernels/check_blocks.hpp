@@ -6,8 +6,10 @@
 //   Blocks::all_digits(block)       whether every byte of the block is a digit
 //   Blocks::all_digits_but_last(block)  the same for all its bytes but the last
 //   Blocks::copy(block, out)        copies the block to `out`
-//   Blocks::digits(bytes, blocks)   how many bytes of the `blocks` blocks (up to 255) at `bytes`
-//                                   are digits
+//   Blocks::counters                a vector of byte counters, zero when value-initialized
+//   Blocks::add_digits(block, c)    counts the digits of the block at `block` in `c`; a counter
+//                                   takes 255 blocks
+//   Blocks::total(c)                the sum of the counters
 //   Blocks::GROUPS, Blocks::READS   groups a step, and the characters a step reads (READS >=
 //                                   5 * GROUPS)
 //   Blocks::overflows(chars)        whether a group of the step at `chars` is above 2^32 - 1
@@ -163,14 +165,24 @@ bool decode_and_find_overflow_blocks(const unsigned char* chars, std::size_t gro
 
 template <class Blocks>
 std::size_t count_digits_blocks(const unsigned char* bytes, std::size_t size) {
-  // Byte counters take up to 255 blocks before they are added up.
-  constexpr std::size_t RUN = 255 * Blocks::SIZE;
+  // Four sets of counters, so that the adds do not wait on each other, each taking up to 255
+  // blocks before they are added up.
+  constexpr std::size_t SETS = 4;
+  constexpr std::size_t STEP = SETS * Blocks::SIZE;
+  constexpr std::size_t RUN = 255 * STEP;
   std::size_t count = 0;
   std::size_t i = 0;
-  for (; i + Blocks::SIZE <= size; i += RUN) {
-    count += Blocks::digits(bytes + i, (size - i < RUN ? size - i : RUN) / Blocks::SIZE);
+  while (i + STEP <= size) {
+    typename Blocks::counters c[SETS]{};
+    for (const std::size_t end = size - i < RUN ? size : i + RUN; i + STEP <= end; i += STEP) {
+      for (std::size_t k = 0; k < SETS; ++k) {
+        Blocks::add_digits(bytes + i + k * Blocks::SIZE, c[k]);
+      }
+    }
+    for (const typename Blocks::counters& set : c) {
+      count += Blocks::total(set);
+    }
   }
-  i = size / Blocks::SIZE * Blocks::SIZE;
   return count + count_digits_scalar(bytes + i, size - i);
 }
 

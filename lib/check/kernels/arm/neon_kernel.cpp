@@ -59,14 +59,14 @@ struct neon_blocks {
     vst1q_u8(out, vld1q_u8(bytes));
   }
 
-  static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {
-    // Each byte counter goes up by one for every digit it sees.
-    uint8x16_t counters = vdupq_n_u8(0);
-    for (std::size_t b = 0; b < blocks; ++b) {
-      counters = vsubq_u8(counters, significant_bytes(vld1q_u8(bytes + b * SIZE)));
-    }
-    return vaddlvq_u8(counters);
+  // Each byte counter goes up by one for every digit it sees.
+  using counters = uint8x16_t;
+
+  static void add_digits(const unsigned char* block, uint8x16_t& c) {
+    c = vsubq_u8(c, significant_bytes(vld1q_u8(block)));
   }
+
+  static std::size_t total(const uint8x16_t& c) { return vaddlvq_u8(c); }
 
   static bool may_overflow(const unsigned char* chars) {
     uint8x16_t above = vdupq_n_u8(0);

@@ -51,14 +51,15 @@ struct simd128_blocks {
     wasm_v128_store(out, wasm_v128_load(bytes));
   }
 
-  static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {
-    // Each byte counter goes up by one for every digit it sees.
-    v128_t counters = wasm_i8x16_splat(0);
-    for (std::size_t b = 0; b < blocks; ++b) {
-      counters = wasm_i8x16_sub(counters, significant_bytes(wasm_v128_load(bytes + b * SIZE)));
-    }
-    const v128_t sums =
-        wasm_u32x4_extadd_pairwise_u16x8(wasm_u16x8_extadd_pairwise_u8x16(counters));
+  // Each byte counter goes up by one for every digit it sees.
+  using counters = v128_t;
+
+  static void add_digits(const unsigned char* block, v128_t& c) {
+    c = wasm_i8x16_sub(c, significant_bytes(wasm_v128_load(block)));
+  }
+
+  static std::size_t total(const v128_t& c) {
+    const v128_t sums = wasm_u32x4_extadd_pairwise_u16x8(wasm_u16x8_extadd_pairwise_u8x16(c));
     return wasm_u32x4_extract_lane(sums, 0) + wasm_u32x4_extract_lane(sums, 1) +
            wasm_u32x4_extract_lane(sums, 2) + wasm_u32x4_extract_lane(sums, 3);
   }

@@ -47,14 +47,16 @@ struct avx2_blocks {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(bytes));
   }
 
-  B90_TARGET_AVX2 static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {
-    // Each byte counter goes down by one for every digit it sees.
-    __m256i counters = _mm256_setzero_si256();
-    for (std::size_t b = 0; b < blocks; ++b) {
-      counters = _mm256_add_epi8(counters, significant_bytes(load(bytes + b * SIZE)));
-    }
+  // Each byte counter goes down by one for every digit it sees.
+  using counters = __m256i;
+
+  B90_TARGET_AVX2 static void add_digits(const unsigned char* block, __m256i& c) {
+    c = _mm256_add_epi8(c, significant_bytes(load(block)));
+  }
+
+  B90_TARGET_AVX2 static std::size_t total(const __m256i& c) {
     const __m256i sums =
-        _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), counters), _mm256_setzero_si256());
+        _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), c), _mm256_setzero_si256());
     const __m128i halves =
         _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     return static_cast<std::size_t>(_mm_cvtsi128_si64(halves) + _mm_extract_epi64(halves, 1));

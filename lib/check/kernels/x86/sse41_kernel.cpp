@@ -47,14 +47,15 @@ struct sse41_blocks {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load(bytes));
   }
 
-  B90_TARGET_SSE41 static std::size_t digits(const unsigned char* bytes, std::size_t blocks) {
-    // Each byte counter goes down by one for every digit it sees.
-    __m128i counters = _mm_setzero_si128();
-    for (std::size_t b = 0; b < blocks; ++b) {
-      counters = _mm_add_epi8(counters, significant_bytes(load(bytes + b * SIZE)));
-    }
-    const __m128i sums =
-        _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), counters), _mm_setzero_si128());
+  // Each byte counter goes down by one for every digit it sees.
+  using counters = __m128i;
+
+  B90_TARGET_SSE41 static void add_digits(const unsigned char* block, __m128i& c) {
+    c = _mm_add_epi8(c, significant_bytes(load(block)));
+  }
+
+  B90_TARGET_SSE41 static std::size_t total(const __m128i& c) {
+    const __m128i sums = _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), c), _mm_setzero_si128());
     return static_cast<std::size_t>(_mm_cvtsi128_si64(sums) + _mm_extract_epi64(sums, 1));
   }
 
