@@ -35,6 +35,14 @@ struct decode_kernel {
   // The output may overlap the characters if it starts no later than they do: each group is
   // read before its bytes are stored, and stores stay behind the loads of the next groups.
   void (*decode_groups)(const unsigned char* chars, std::size_t groups, unsigned char* output);
+  // Decodes up to `stages` stages of text at `text`, STAGE_LINE_BYTES each, laid out as the
+  // encoder writes lines of 76 from a line that starts with a group (any byte that is not a
+  // digit standing for a line feed), straight from the lines into `output`, 4 * STAGE_GROUPS
+  // bytes a stage; returns how many it decoded, stopping at the first stage not so laid out.
+  // The output lies apart from the text, or at least 4 * STAGE_GROUPS bytes before it. Null
+  // where a kernel has none.
+  std::size_t (*decode_line_stages)(const unsigned char* text, std::size_t stages,
+                                    unsigned char* output);
 };
 
 // Every kernel in this build, whether this CPU runs it or not; the scalar reference first.

@@ -27,47 +27,154 @@ std::size_t decode_chunk(const decode_kernel& kernel, unsigned char* chunk, std:
   return decode_digits(kernel, chunk, digits, carry, output);
 }
 
+namespace {
+
+// The first byte at or after `from`, and before `end`, that is not a digit; `end` if none.
+std::size_t first_skipped(const unsigned char* bytes, std::size_t from, std::size_t end) {
+  while (from < end && is_significant(bytes[from])) {
+    ++from;
+  }
+  return from;
+}
+
+// Text that the line stages could take needs this much of it: a stage may begin up to five
+// lines in, and a stage of another layout fails on its line feeds, before it is decoded.
+constexpr std::size_t LINE_STAGES_WORTH_TRYING = 2 * STAGE_LINE_BYTES;
+
+// Where whole stages of lines may start in text[from, end): the first line after the first
+// line feed at or after `from` at which the groups start, given `carry` characters of a group
+// before `from`, if the lines between are lines of 76; `from` if there is no line feed close
+// enough. A guess: the caller decodes up to it and takes it only if no group is unfinished.
+std::size_t line_stages_start(const unsigned char* text, std::size_t from, std::size_t end,
+                              std::size_t carry) {
+  const std::size_t feed = first_skipped(text, from, std::min(end, from + B90_LINE_LENGTH + 1));
+  if (feed == std::min(end, from + B90_LINE_LENGTH + 1)) {
+    return from;
+  }
+  // The rest of the line ends the group carried in or not; each line of 76 after it moves the
+  // groups on by one character.
+  const std::size_t carry_at_line = (carry + feed - from) % GROUP_CHARS;
+  const std::size_t lines = (GROUP_CHARS - carry_at_line) % GROUP_CHARS;
+  return std::min(end, feed + 1 + lines * (B90_LINE_LENGTH + 1));
+}
+
+// Gathering from a text apart from the output, a chunk at a time into a buffer on the stack.
+struct gathered_decoding {
+  const decode_kernel& kernel;
+  unsigned char* chunk;  // CHUNK_TEXT_SIZE bytes, the carry at its front
+  unsigned char* output;
+  std::size_t carry;
+  std::size_t written;
+
+  void decode(const unsigned char* text, std::size_t size) {
+    while (size > 0) {
+      const std::size_t count = std::min(size, CHUNK_TEXT_SIZE - carry);
+      const std::size_t digits = carry + kernel.compact(text, count, chunk + carry);
+      written += decode_digits(kernel, chunk, digits, carry, output + written);
+      text += count;
+      size -= count;
+    }
+  }
+};
+
+}  // namespace
+
 std::size_t decode_from(const decode_kernel& kernel, const unsigned char* text, std::size_t size,
                         unsigned char* carry_chars, std::size_t& carry, unsigned char* output) {
   unsigned char chunk[CHUNK_TEXT_SIZE];
+  gathered_decoding d{kernel, chunk, output, carry, 0};
   std::memcpy(chunk, carry_chars, carry);
-  std::size_t written = 0;
-  while (size > 0) {
-    const std::size_t count = std::min(size, CHUNK_TEXT_SIZE - carry);
-    const std::size_t digits = carry + kernel.compact(text, count, chunk + carry);
-    written += decode_digits(kernel, chunk, digits, carry, output + written);
-    text += count;
-    size -= count;
+  std::size_t read = 0;
+  if (kernel.decode_line_stages != nullptr && size >= LINE_STAGES_WORTH_TRYING) {
+    // Text in the encoder's lines goes a stage of lines at a time from the first line that
+    // starts with a group.
+    read = line_stages_start(text, 0, size, carry);
+    d.decode(text, read);
+    if (read != 0 && d.carry == 0) {
+      const std::size_t stages = kernel.decode_line_stages(
+          text + read, (size - read) / STAGE_LINE_BYTES, output + d.written);
+      d.written += stages * STAGE_GROUPS * GROUP_BYTES;
+      read += stages * STAGE_LINE_BYTES;
+    }
   }
+  d.decode(text + read, size - read);
+  carry = d.carry;
   std::memcpy(carry_chars, chunk, carry);
-  return written;
+  return d.written;
 }
+
+namespace {
+
+// Decoding in place: the carried characters, then the text, at bytes[headroom, ...). The output
+// trails the characters still to be decoded: every five characters give four bytes, and it
+// starts at most four bytes behind them.
+struct in_place_decoding {
+  const decode_kernel& kernel;
+  unsigned char* bytes;
+  std::size_t chars;    // where the characters of the unfinished group are
+  std::size_t carry;    // how many there are
+  std::size_t written;  // the bytes decoded, at bytes[0, written)
+
+  // Decodes bytes[read, end), a chunk at a time, so that what was compacted is decoded while it
+  // is still in the cache.
+  void decode(std::size_t read, std::size_t end) {
+    while (read < end) {
+      const std::size_t count = std::min(CHUNK_TEXT_SIZE, end - read);
+      const std::size_t last = read + kernel.compact(bytes + read, count, bytes + read);
+      // The unfinished group of the previous chunk moves up against this chunk's characters.
+      std::memmove(bytes + read - carry, bytes + chars, carry);
+      chars = read - carry;
+      const std::size_t digits = last - chars;
+      const std::size_t groups = digits / GROUP_CHARS;
+      kernel.decode_groups(bytes + chars, groups, bytes + written);
+      written += groups * GROUP_BYTES;
+      chars += groups * GROUP_CHARS;
+      carry = digits % GROUP_CHARS;
+      read += count;
+    }
+  }
+
+  // Decodes whole stages of lines from `read`, where no group is unfinished, as long as they
+  // are laid out as the encoder writes them; returns where the text they took ends.
+  std::size_t decode_line_stages(std::size_t read, std::size_t end) {
+    const std::size_t stages =
+        kernel.decode_line_stages(bytes + read, (end - read) / STAGE_LINE_BYTES, bytes + written);
+    written += stages * STAGE_GROUPS * GROUP_BYTES;
+    read += stages * STAGE_LINE_BYTES;
+    chars = read;
+    return read;
+  }
+};
+
+// The room the line stages need between the output and the text, which grows by a fifth of
+// each byte of digits decoded: far enough in, in place, they may start.
+constexpr std::size_t LINE_STAGE_ROOM = STAGE_GROUPS * GROUP_BYTES;
+constexpr std::size_t LINE_STAGES_START = 6 * LINE_STAGE_ROOM;
+
+}  // namespace
 
 std::size_t decode_in_place(const decode_kernel& kernel, unsigned char* bytes, std::size_t headroom,
                             std::size_t size, unsigned char* carry_chars, std::size_t& carry) {
-  // The carried characters go just before the text. The output then trails the characters
-  // still to be decoded: every five characters give four bytes, and it starts at most four
-  // bytes behind them.
-  std::size_t chars = headroom - carry;
-  std::memcpy(bytes + chars, carry_chars, carry);
-  std::size_t written = 0;
-  // A chunk at a time, so that what was compacted is decoded while it is still in the cache.
-  for (std::size_t read = headroom; read < headroom + size;) {
-    const std::size_t count = std::min(CHUNK_TEXT_SIZE, headroom + size - read);
-    const std::size_t end = read + kernel.compact(bytes + read, count, bytes + read);
-    // The unfinished group of the previous chunk moves up against this chunk's characters.
-    std::memmove(bytes + read - carry, bytes + chars, carry);
-    chars = read - carry;
-    const std::size_t digits = end - chars;
-    const std::size_t groups = digits / GROUP_CHARS;
-    kernel.decode_groups(bytes + chars, groups, bytes + written);
-    written += groups * GROUP_BYTES;
-    chars += groups * GROUP_CHARS;
-    carry = digits % GROUP_CHARS;
-    read += count;
+  in_place_decoding d{kernel, bytes, headroom - carry, carry, 0};
+  std::memcpy(bytes + d.chars, carry_chars, carry);
+  std::size_t read = headroom;
+  const std::size_t end = headroom + size;
+  if (kernel.decode_line_stages != nullptr &&
+      size >= LINE_STAGES_START + LINE_STAGES_WORTH_TRYING) {
+    // Text in the encoder's lines: decoded far enough in for the output to leave the room, it
+    // goes a stage of lines at a time from the first line after that which starts with a group.
+    const std::size_t from = headroom + LINE_STAGES_START;
+    d.decode(read, from);
+    read = line_stages_start(bytes, from, end, d.carry);
+    d.decode(from, read);
+    if (read != from && d.carry == 0 && d.written + LINE_STAGE_ROOM <= read) {
+      read = d.decode_line_stages(read, end);
+    }
   }
-  std::memcpy(carry_chars, bytes + chars, carry);
-  return written;
+  d.decode(read, end);
+  carry = d.carry;
+  std::memcpy(carry_chars, bytes + d.chars, carry);
+  return d.written;
 }
 
 }  // namespace b90

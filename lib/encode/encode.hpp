@@ -16,12 +16,9 @@ void encode_group(std::uint32_t value, unsigned char* chars);
 // value. Returns that count; 0 for no bytes.
 std::size_t encode_final_group(const unsigned char* bytes, std::size_t size, unsigned char* chars);
 
-// Groups encoded at a time before their lines are laid out: 152 groups are 760 characters,
-// exactly ten lines of 76, so that stages which start a line end one; they stay in the
-// first-level cache, and 152 is a multiple of every kernel's step, so no scalar tail is left.
-inline constexpr std::size_t STAGE_GROUPS = 152;
-// A stage in lines of 76: its characters and the line feeds of its ten lines.
-inline constexpr std::size_t STAGE_LINE_BYTES = STAGE_GROUPS * GROUP_CHARS + 10;
+// Groups are encoded a stage at a time (STAGE_GROUPS, format.hpp) before their lines are laid
+// out: a stage stays in the first-level cache, and 152 is a multiple of every kernel's step, so
+// no scalar tail is left.
 
 // The hot steps of a chunk. Every kernel gives the scalar one's results byte for byte and
 // touches nothing outside the ranges named here.

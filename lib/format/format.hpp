@@ -2,6 +2,8 @@
 // least significant base-90 digit first. Shared by the decoder and the encoder.
 #pragma once
 
+#include <b90.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +26,14 @@ inline constexpr std::uint32_t MAX_TOP_DIGIT = UINT32_MAX / TOP_DIGIT_WEIGHT;
 inline constexpr std::uint32_t MAX_REST_UNDER_MAX_TOP =
     UINT32_MAX - MAX_TOP_DIGIT * TOP_DIGIT_WEIGHT;
 static_assert(MAX_TOP_DIGIT == 65 && MAX_REST_UNDER_MAX_TOP == 30317295);
+
+// A stage of the encoder's text: 152 groups are 760 characters, exactly ten lines of
+// B90_LINE_LENGTH, so that a stage which starts a line ends one; and as each line moves the
+// groups on by one character, every fifth line starts with a group.
+inline constexpr std::size_t STAGE_GROUPS = 152;
+// A stage in lines of 76: its characters and the line feeds of its ten lines.
+inline constexpr std::size_t STAGE_LINE_BYTES = STAGE_GROUPS * GROUP_CHARS + 10;
+static_assert(STAGE_GROUPS * GROUP_CHARS == 10 * B90_LINE_LENGTH && B90_LINE_LENGTH % 5 == 1);
 
 // The bytes the encoder puts between characters: the check allows them and no other skipped
 // byte.

@@ -29,6 +29,6 @@ std::size_t compact(const unsigned char* from, std::size_t size, unsigned char* 
 
 }  // namespace
 
-const decode_kernel SCALAR{"scalar", cpu::always, compact, decode_groups_scalar};
+const decode_kernel SCALAR{"scalar", cpu::always, compact, decode_groups_scalar, nullptr};
 
 }  // namespace b90::decode_kernels

@@ -60,6 +60,40 @@ TEST_P(DecodeStream, EverySkippedByteIsIgnoredInsideAGroupAndAtAChunkBoundary) {
   }
 }
 
+TEST_P(DecodeStream, DecodesTheEncodersLinesAsAnyTextWhereverTheirLayoutBreaks) {
+  // Long pieces of text in lines of 76 may be decoded a stage of lines at a time, from a line
+  // that starts with a group; wherever the text starts, whatever is carried into it and
+  // wherever its layout breaks, the bytes are those of the scalar kernel, in place or gathered.
+  const std::string lines = support::encode_text(random_bytes(40000, 19));
+  const struct {
+    const char* what;
+    std::string replacement;  // for one byte
+  } changes[] = {
+      {"as written", ""},     {"a stray byte", "~"},         {"a digit dropped", ""},
+      {"a digit more", "!!"}, {"a carriage return", "\r\n"}, {"a line feed dropped", "-"}};
+  const std::size_t pieces[][2] = {{0, 0}, {5000, 20000}, {65536, 3}};
+  for (const auto& change : changes) {
+    for (const std::size_t start : {0u, 1u, 40u, 77u, 303u}) {
+      for (const std::size_t at : {100u, 3700u, 3800u, 4500u, 9000u, 30000u, 48000u}) {
+        std::string text = lines.substr(start);
+        if (std::string(change.what) != "as written") {
+          // A line feed for the changes to line feeds, a digit for the others.
+          const std::size_t feed = text.find('\n', at);
+          const bool of_feed = change.replacement == "\r\n" || change.replacement == "-";
+          text.replace(of_feed ? feed : feed - 9, 1, change.replacement);
+        }
+        const std::string expected = decode_text(text, scalar_decode_kernel());
+        for (const auto& piece : pieces) {
+          SCOPED_TRACE(::testing::Message() << change.what << " near " << at << ", from " << start
+                                            << ", pieces of " << piece[0]);
+          ASSERT_EQ(support::decode_text_in_place(text, kernel(), piece), expected);
+          ASSERT_EQ(support::decode_text(text, kernel(), piece), expected);
+        }
+      }
+    }
+  }
+}
+
 TEST_P(DecodeStream, RoundTripsRandomData) {
   std::vector<std::size_t> sizes;
   for (std::size_t size = 0; size <= 64; ++size) {

@@ -149,6 +149,41 @@ TEST_P(Kernel, CompactsTheEncodersLinesAndLinesThatBreakTheirLayoutLikeScalar) {
   }
 }
 
+TEST_P(Kernel, DecodesLineStagesOnlyWhileTheyAreLaidOutAsTheEncoderWritesThem) {
+  if (kernel().decode_line_stages == nullptr) {
+    GTEST_SKIP() << "no line stages in this kernel";
+  }
+  constexpr std::size_t STAGES = 4;
+  constexpr std::size_t ROOM = STAGE_GROUPS * GROUP_BYTES;
+  const std::string lines =
+      support::encode_text(support::random_bytes(STAGES * STAGE_GROUPS * GROUP_BYTES, 17));
+  ASSERT_EQ(lines.size(), STAGES * STAGE_LINE_BYTES);
+  // Every byte of the second stage changed in turn: a digit that becomes a stray byte or a
+  // line feed that becomes a digit stops the stages there; a digit that becomes another, or a
+  // line feed that becomes a space or a stray byte, does not.
+  const char changes[] = {'~', '!', ' '};
+  for (std::size_t at = STAGE_LINE_BYTES; at < 2 * STAGE_LINE_BYTES; ++at) {
+    for (const char change : changes) {
+      std::string text = lines;
+      text[at] = change;
+      const bool sound = is_significant(static_cast<unsigned char>(lines[at])) ==
+                         is_significant(static_cast<unsigned char>(change));
+      const std::size_t expected = sound ? STAGES : 1;
+      const std::string digits = compacted(scalar_decode_kernel(), text, 0);
+      const std::string bytes = decoded_groups(scalar_decode_kernel(), digits);
+      SCOPED_TRACE(::testing::Message() << "'" << change << "' at " << at);
+      // Into a buffer apart, and in place, the output the least room before the text.
+      support::guarded_buffer in(text);
+      support::guarded_buffer out(STAGES * ROOM);
+      ASSERT_EQ(kernel().decode_line_stages(in.data(), STAGES, out.data()), expected);
+      ASSERT_EQ(out.view().substr(0, expected * ROOM), bytes.substr(0, expected * ROOM));
+      support::guarded_buffer shared(std::string(ROOM, '\0') + text);
+      ASSERT_EQ(kernel().decode_line_stages(shared.data() + ROOM, STAGES, shared.data()), expected);
+      ASSERT_EQ(shared.view().substr(0, expected * ROOM), bytes.substr(0, expected * ROOM));
+    }
+  }
+}
+
 TEST_P(Kernel, RandomTextMatchesScalar) {
   for (const double share : {0.0, 0.01, 0.1, 0.34, 0.5, 0.9, 1.0}) {
     for (std::uint32_t seed = 0; seed < 20; ++seed) {

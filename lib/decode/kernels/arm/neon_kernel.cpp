@@ -50,6 +50,6 @@ void decode_groups(const unsigned char* chars, std::size_t groups, unsigned char
 
 }  // namespace
 
-const decode_kernel NEON{"neon", cpu::always, compact, decode_groups};
+const decode_kernel NEON{"neon", cpu::always, compact, decode_groups, nullptr};
 
 }  // namespace b90::decode_kernels

@@ -52,6 +52,6 @@ void decode_groups(const unsigned char* chars, std::size_t groups, unsigned char
 
 }  // namespace
 
-const decode_kernel SIMD128{"simd128", cpu::always, compact, decode_groups};
+const decode_kernel SIMD128{"simd128", cpu::always, compact, decode_groups, nullptr};
 
 }  // namespace b90::decode_kernels

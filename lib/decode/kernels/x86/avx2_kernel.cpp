@@ -5,6 +5,7 @@
 #include "decode/kernels/kernels.hpp"
 #include "decode/kernels/x86/digit_packing.hpp"
 #include "decode/kernels/x86/group_parts.hpp"
+#include "decode/kernels/x86/line_stages.hpp"
 #include "dispatch/cpu_features.hpp"
 
 namespace b90::decode_kernels {
@@ -59,8 +60,14 @@ B90_TARGET_AVX2 void decode_groups(const unsigned char* chars, std::size_t group
   decode_groups_scalar(chars + g * GROUP_CHARS, groups - g, output + g * GROUP_BYTES);
 }
 
+B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t decode_line_stages(const unsigned char* text,
+                                                                std::size_t stages,
+                                                                unsigned char* output) {
+  return x86::decode_line_stages(text, stages, output);
+}
+
 }  // namespace
 
-const decode_kernel AVX2{"avx2", cpu::has_avx2, compact, decode_groups};
+const decode_kernel AVX2{"avx2", cpu::has_avx2, compact, decode_groups, decode_line_stages};
 
 }  // namespace b90::decode_kernels

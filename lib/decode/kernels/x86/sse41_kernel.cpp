@@ -59,6 +59,6 @@ B90_TARGET_SSE41 void decode_groups(const unsigned char* chars, std::size_t grou
 
 }  // namespace
 
-const decode_kernel SSE41{"sse4.1", cpu::has_sse41, compact, decode_groups};
+const decode_kernel SSE41{"sse4.1", cpu::has_sse41, compact, decode_groups, nullptr};
 
 }  // namespace b90::decode_kernels
