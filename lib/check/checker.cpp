@@ -178,20 +178,94 @@ void check_bytes(b90_checker& c, const unsigned char* text, std::size_t size) {
   }
 }
 
-void check_update(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
-                  std::size_t size) {
+namespace {
+
+// After a fault only the place goes on, at the kernel's speed: moves it past bytes[0, size),
+// their digits gathered a block at a time in `digits`, CHECK_BLOCK_SIZE bytes.
+void move_past(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
+               std::size_t size, unsigned char* digits) {
+  while (size > 0) {
+    const std::size_t block = size < CHECK_BLOCK_SIZE ? size : CHECK_BLOCK_SIZE;
+    advance(c.next, block, kernel.scan(text, block, digits));
+    text += block;
+    size -= block;
+  }
+}
+
+// Checks bytes[0, size) a block at a time. Not inlined, so that its callers hold one frame of
+// its buffer, not one for each call: the programs run on small stacks.
+__attribute__((noinline)) void check_blocks(const check_kernel& kernel, b90_checker& c,
+                                            const unsigned char* text, std::size_t size) {
   unsigned char digits[CHECK_BLOCK_SIZE];
   while (size > 0) {
     const std::size_t block = size < CHECK_BLOCK_SIZE ? size : CHECK_BLOCK_SIZE;
     if (!is_canonical(c)) {
-      // After a fault only the place goes on, at the kernel's speed.
-      advance(c.next, block, kernel.scan(text, block, digits));
-    } else if (c.has_pending || !check_block(kernel, c, text, block, digits)) {
+      move_past(kernel, c, text, size, digits);
+      return;
+    }
+    if (c.has_pending || !check_block(kernel, c, text, block, digits)) {
       check_bytes(c, text, block);
     }
     text += block;
     size -= block;
   }
+}
+
+// Text the line stages could take needs this much of it.
+constexpr std::size_t LINE_STAGES_WORTH_TRYING = 2 * STAGE_LINE_BYTES;
+
+// Whether the checker stands where stages of the encoder's lines may start: at a line's start,
+// with no group unfinished and nothing found.
+bool at_line_stages(const b90_checker& c) {
+  return is_canonical(c) && c.has_pending == 0 && c.digits == 0 &&
+         c.next.offset == c.next.line_start;
+}
+
+// How far into text[0, size) the checker may next stand at_line_stages: after the first line
+// feed among its first 77 bytes and the lines of 76 after it that the groups take to start a
+// line; 0 if there is no line feed so close.
+std::size_t until_line_stages(const b90_checker& c, const unsigned char* text, std::size_t size) {
+  const std::size_t reach = size < B90_LINE_LENGTH + 1 ? size : B90_LINE_LENGTH + 1;
+  std::size_t feed = 0;
+  while (feed < reach && text[feed] != '\n') {
+    ++feed;
+  }
+  if (feed == reach) {
+    return 0;
+  }
+  // Each line of 76 moves the groups on by one character.
+  const std::size_t lines = (GROUP_CHARS - (c.digits + feed) % GROUP_CHARS) % GROUP_CHARS;
+  const std::size_t until = feed + 1 + lines * (B90_LINE_LENGTH + 1);
+  return until < size ? until : size;
+}
+
+// Moves the checker past `stages` canonical stages of the encoder's lines.
+void move_over_line_stages(b90_checker& c, std::size_t stages) {
+  c.next.offset += stages * STAGE_LINE_BYTES;
+  c.next.line += stages * 10;
+  c.next.line_start = c.next.offset;
+}
+
+}  // namespace
+
+void check_update(const check_kernel& kernel, b90_checker& c, const unsigned char* text,
+                  std::size_t size) {
+  if (kernel.canonical_line_stages != nullptr && size >= LINE_STAGES_WORTH_TRYING &&
+      is_canonical(c)) {
+    // Text in the encoder's lines goes a stage of lines at a time, once the checker stands at
+    // the start of a line that starts with a group.
+    const std::size_t until = at_line_stages(c) ? 0 : until_line_stages(c, text, size);
+    check_blocks(kernel, c, text, until);
+    text += until;
+    size -= until;
+    if (at_line_stages(c)) {
+      const std::size_t stages = kernel.canonical_line_stages(text, size / STAGE_LINE_BYTES);
+      move_over_line_stages(c, stages);
+      text += stages * STAGE_LINE_BYTES;
+      size -= stages * STAGE_LINE_BYTES;
+    }
+  }
+  check_blocks(kernel, c, text, size);
 }
 
 std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& c, b90_decoder& d,
@@ -204,9 +278,32 @@ std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& c
   std::size_t carry = d.carry_size;
   std::size_t written = 0;
   std::size_t position = 0;
+  // One go a call at the encoder's lines, a stage of lines at a time, from the first line that
+  // starts with a group once the output leaves the room for a stage before the text.
+  constexpr std::size_t LINE_STAGE_ROOM = STAGE_GROUPS * GROUP_BYTES;
+  constexpr std::size_t LINE_STAGES_START = 6 * LINE_STAGE_ROOM;
+  const bool lines = kernel.decode_canonical_line_stages != nullptr &&
+                     size >= LINE_STAGES_START + LINE_STAGES_WORTH_TRYING;
+  std::size_t stop = lines ? LINE_STAGES_START : SIZE_MAX;  // where the blocks stop next
+  bool sought = false;
   while (position < size && is_canonical(c)) {
-    const std::size_t block =
-        size - position < CHECK_BLOCK_SIZE ? size - position : CHECK_BLOCK_SIZE;
+    if (position == stop && !sought) {
+      sought = true;
+      stop += until_line_stages(c, text + position, size - position);
+    }
+    if (position == stop) {
+      stop = SIZE_MAX;
+      if (carry == 0 && at_line_stages(c) && written + LINE_STAGE_ROOM <= headroom + position) {
+        const std::size_t stages = kernel.decode_canonical_line_stages(
+            text + position, (size - position) / STAGE_LINE_BYTES, bytes + written);
+        move_over_line_stages(c, stages);
+        written += stages * LINE_STAGE_ROOM;
+        position += stages * STAGE_LINE_BYTES;
+        continue;
+      }
+    }
+    std::size_t block = size - position < CHECK_BLOCK_SIZE ? size - position : CHECK_BLOCK_SIZE;
+    block = stop - position < block ? stop - position : block;
     // The decoder's unfinished group goes in front of the block's digits.
     unsigned char* const run = digits + HELD - carry;
     const std::optional<scanned_block> scanned =
@@ -254,7 +351,7 @@ std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& c
   if (!is_canonical(c)) {
     // The unfinished group holds the fault or lies after it: it is never written.
     carry = 0;
-    check_update(kernel, c, text + position, size - position);
+    move_past(kernel, c, text + position, size - position, digits + HELD);
   }
   d.carry_size = static_cast<unsigned char>(carry);
   return written;

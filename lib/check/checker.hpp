@@ -42,6 +42,16 @@ struct check_kernel {
                                    unsigned char* output);
   // How many of bytes[0, size) are digits.
   std::size_t (*count_digits)(const unsigned char* bytes, std::size_t size);
+  // How many of the `stages` stages at `text`, STAGE_LINE_BYTES each, are, one after the
+  // other, exactly what the encoder writes in lines of 76 from a line that starts with a group:
+  // ten lines of 76 digits, each ended by a line feed, and no group above 2^32 - 1. Null where a
+  // kernel has none.
+  std::size_t (*canonical_line_stages)(const unsigned char* text, std::size_t stages);
+  // The same, decoding the stages into `output`, 4 * STAGE_GROUPS bytes a stage, as they are
+  // checked: the output of a stage found not canonical is not meant to be used. The output lies
+  // apart from the text, or at least 4 * STAGE_GROUPS bytes before it.
+  std::size_t (*decode_canonical_line_stages)(const unsigned char* text, std::size_t stages,
+                                              unsigned char* output);
   // The decoder's kernel of the same instruction set.
   const decode_kernel* decode;
 };

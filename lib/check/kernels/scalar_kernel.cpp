@@ -77,6 +77,8 @@ const check_kernel SCALAR{"scalar",
                           any_overflow_scalar,
                           decode_and_find_overflow_scalar,
                           count_digits_scalar,
+                          nullptr,
+                          nullptr,
                           &decode_kernels::SCALAR};
 
 }  // namespace b90::check_kernels

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check/checker.hpp"
+#include "check/kernels/kernels.hpp"
 #include "codec_calls.hpp"
 #include "every_kernel.hpp"
 #include "guarded_buffer.hpp"
@@ -211,6 +212,50 @@ std::string groups_before(const std::string& text, std::size_t end) {
   std::size_t written = 0;
   b90_decoder_update(&decoder, text.data(), end, data.data(), data.size(), &written);
   return data.substr(0, written);
+}
+
+TEST_P(CheckKernel, FindsLineStagesCanonicalOnlyWhenTheyAreExactlyTheEncodersLines) {
+  if (kernel().canonical_line_stages == nullptr) {
+    GTEST_SKIP() << "no line stages in this kernel";
+  }
+  constexpr std::size_t STAGES = 4;
+  const std::string lines =
+      support::encode_text(support::random_bytes(STAGES * STAGE_GROUPS * GROUP_BYTES, 23),
+                           best_encode_kernel(), B90_LINE_LENGTH);
+  ASSERT_EQ(lines.size(), STAGES * STAGE_LINE_BYTES);
+  // Every byte of the second stage changed in turn, into a stray byte, a space, and the
+  // largest and smallest digits, which may make a group overflow.
+  for (std::size_t at = STAGE_LINE_BYTES; at < 2 * STAGE_LINE_BYTES; ++at) {
+    for (const char change : {'~', ' ', 'z', '!'}) {
+      std::string text = lines;
+      text[at] = change;
+      const std::string stage = text.substr(STAGE_LINE_BYTES, STAGE_LINE_BYTES);
+      bool canonical = true;
+      std::string digits;
+      for (std::size_t i = 0; i < STAGE_LINE_BYTES; ++i) {
+        const bool feed = i % (B90_LINE_LENGTH + 1) == B90_LINE_LENGTH;
+        canonical = canonical && (feed ? stage[i] == '\n'
+                                       : is_significant(static_cast<unsigned char>(stage[i])));
+        if (!feed) {
+          digits += stage[i];
+        }
+      }
+      canonical =
+          canonical && !check_kernels::any_overflow_scalar(
+                           reinterpret_cast<const unsigned char*>(digits.data()), STAGE_GROUPS);
+      const std::size_t expected = canonical ? STAGES : 1;
+      const auto where = ::testing::Message() << "'" << change << "' at " << at;
+      support::guarded_buffer in(text);
+      ASSERT_EQ(kernel().canonical_line_stages(in.data(), STAGES), expected) << where;
+      // Decoding as it checks: the bytes of the canonical stages are the decoder's.
+      support::guarded_buffer out(STAGES * STAGE_GROUPS * GROUP_BYTES);
+      ASSERT_EQ(kernel().decode_canonical_line_stages(in.data(), STAGES, out.data()), expected)
+          << where;
+      const std::size_t sound = expected * STAGE_GROUPS * GROUP_BYTES;
+      ASSERT_EQ(out.view().substr(0, sound), groups_before(text, expected * STAGE_LINE_BYTES))
+          << where;
+    }
+  }
 }
 
 TEST_P(CheckKernel, DecodesInPlaceOnlyTheGroupsBeforeTheFault) {

@@ -112,7 +112,7 @@ B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* bytes, std::size_
 }  // namespace
 
 const check_kernel NEON{
-    "neon",       cpu::always,          scan, any_overflow, decode_and_find_overflow,
-    count_digits, &decode_kernels::NEON};
+    "neon",       cpu::always, scan,    any_overflow,         decode_and_find_overflow,
+    count_digits, nullptr,     nullptr, &decode_kernels::NEON};
 
 }  // namespace b90::check_kernels

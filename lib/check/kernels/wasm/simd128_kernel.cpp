@@ -115,6 +115,8 @@ const check_kernel SIMD128{"simd128",
                            any_overflow,
                            decode_and_find_overflow,
                            count_digits,
+                           nullptr,
+                           nullptr,
                            &decode_kernels::SIMD128};
 
 }  // namespace b90::check_kernels

@@ -7,6 +7,7 @@
 #include "decode/kernels/kernels.hpp"
 #include "decode/kernels/x86/digit_packing.hpp"
 #include "decode/kernels/x86/group_parts.hpp"
+#include "decode/kernels/x86/line_stages.hpp"
 #include "dispatch/cpu_features.hpp"
 
 namespace b90::check_kernels {
@@ -109,10 +110,69 @@ B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* b
   return count_digits_blocks<avx2_blocks>(bytes, size);
 }
 
+// Step STEP of a stage's check: `over` gathers the lanes of groups above 2^32 - 1; with DECODE,
+// the groups' bytes go to `out`.
+template <bool DECODE, std::size_t STEP>
+B90_TARGET_AVX2 inline void check_line_step(const unsigned char* stage, unsigned char* out,
+                                            __m256i& low, __m256i& top, __m256i& over) {
+  using namespace decode_kernels::x86;
+  const avx2_group_parts parts = line_step_groups<STEP>(stage, low, top);
+  over = _mm256_or_si256(over, overflow_lanes(parts));
+  if constexpr (DECODE) {
+    store_line_step<STEP>(parts, out);
+  }
+}
+
+// Whether the stage at `stage` is canonical; with DECODE, its groups' bytes go to `out` as they
+// are checked.
+template <bool DECODE, std::size_t... STEPS>
+B90_TARGET_AVX2 inline bool canonical_line_stage(const unsigned char* stage, unsigned char* out,
+                                                 std::index_sequence<STEPS...>) {
+  if (!decode_kernels::x86::lines_end_right<true>(stage)) {
+    return false;
+  }
+  __m256i low = _mm256_setzero_si256();
+  __m256i top = _mm256_setzero_si256();
+  __m256i over = _mm256_setzero_si256();
+  (check_line_step<DECODE, STEPS>(stage, out, low, top, over), ...);
+  return decode_kernels::x86::only_digits_seen(low, top) && _mm256_testz_si256(over, over);
+}
+
+template <bool DECODE>
+B90_TARGET_AVX2 inline std::size_t canonical_line_stages(const unsigned char* text,
+                                                         std::size_t stages, unsigned char* out) {
+  std::size_t s = 0;
+  // Without DECODE there is no output, not even a pointer to move on.
+  while (s < stages &&
+         canonical_line_stage<DECODE>(
+             text + s * STAGE_LINE_BYTES, DECODE ? out + s * STAGE_GROUPS * GROUP_BYTES : nullptr,
+             std::make_index_sequence<decode_kernels::x86::LINE_STEPS>{})) {
+    ++s;
+  }
+  return s;
+}
+
+B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t canonical_line_stages(const unsigned char* text,
+                                                                   std::size_t stages) {
+  return canonical_line_stages<false>(text, stages, nullptr);
+}
+
+B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t decode_canonical_line_stages(const unsigned char* text,
+                                                                          std::size_t stages,
+                                                                          unsigned char* output) {
+  return canonical_line_stages<true>(text, stages, output);
+}
+
 }  // namespace
 
-const check_kernel AVX2{
-    "avx2",       cpu::has_avx2,        scan, any_overflow, decode_and_find_overflow,
-    count_digits, &decode_kernels::AVX2};
+const check_kernel AVX2{"avx2",
+                        cpu::has_avx2,
+                        scan,
+                        any_overflow,
+                        decode_and_find_overflow,
+                        count_digits,
+                        canonical_line_stages,
+                        decode_canonical_line_stages,
+                        &decode_kernels::AVX2};
 
 }  // namespace b90::check_kernels

@@ -110,7 +110,7 @@ B90_TARGET_SSE41 B90_KERNEL_ENTRY std::size_t count_digits(const unsigned char* 
 }  // namespace
 
 const check_kernel SSE41{
-    "sse4.1",     cpu::has_sse41,        scan, any_overflow, decode_and_find_overflow,
-    count_digits, &decode_kernels::SSE41};
+    "sse4.1",     cpu::has_sse41, scan,    any_overflow,          decode_and_find_overflow,
+    count_digits, nullptr,        nullptr, &decode_kernels::SSE41};
 
 }  // namespace b90::check_kernels

@@ -85,11 +85,12 @@ B90_TARGET_AVX2 inline __m256i shuffle_of(const std::array<std::int8_t, 32>& mas
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask.data()));
 }
 
-// Step STEP of the stage at `stage`: its groups' bytes go to `out`; `low` and `top` gather the
-// largest digit (less the offset) seen, so that a byte that is not a digit shows as one above 89.
+// The groups of step STEP of the stage at `stage`, gathered from its lines; `low` and `top`
+// gather the largest digit (less the offset) seen, so that a byte that is not a digit shows as
+// one above 89.
 template <std::size_t STEP>
-B90_TARGET_AVX2 inline void decode_line_step(const unsigned char* stage, unsigned char* out,
-                                             __m256i& low, __m256i& top) {
+B90_TARGET_AVX2 inline avx2_group_parts line_step_groups(const unsigned char* stage, __m256i& low,
+                                                         __m256i& top) {
   constexpr int TAIL_LANES = 0b11001100;
   const __m256i digit_offset = _mm256_set1_epi8(static_cast<char>(DIGIT_OFFSET));
   const __m256i top_offset = _mm256_set1_epi32(static_cast<int>(DIGIT_OFFSET));
@@ -108,8 +109,39 @@ B90_TARGET_AVX2 inline void decode_line_step(const unsigned char* stage, unsigne
   const __m256i top_digits = _mm256_sub_epi32(top_chars, top_offset);
   low = _mm256_max_epu8(low, low_digits);
   top = _mm256_max_epu32(top, top_digits);
-  const avx2_group_parts parts{
-      _mm256_madd_epi16(_mm256_maddubs_epi16(low_digits, pair_weights), quad_weights), top_digits};
+  return {_mm256_madd_epi16(_mm256_maddubs_epi16(low_digits, pair_weights), quad_weights),
+          top_digits};
+}
+
+// Whether every byte of a stage that line_step_groups gathered was a digit.
+B90_TARGET_AVX2 inline bool only_digits_seen(const __m256i& low, const __m256i& top) {
+  const __m256i max_digit = _mm256_set1_epi8(static_cast<char>(DIGIT_BASE - 1));
+  const __m256i low_ok = _mm256_cmpeq_epi8(_mm256_max_epu8(low, max_digit), max_digit);
+  const __m256i max_top = _mm256_set1_epi32(static_cast<int>(DIGIT_BASE - 1));
+  const __m256i top_ok = _mm256_cmpeq_epi32(_mm256_max_epu32(top, max_top), max_top);
+  return _mm256_movemask_epi8(_mm256_and_si256(low_ok, top_ok)) == -1;
+}
+
+// The byte after line `line` (1 to 10) of a stage.
+constexpr std::size_t line_end(std::size_t line) {
+  return line * (B90_LINE_LENGTH + 1) - 1;
+}
+
+// Whether the byte after each of a stage's lines is not a digit (FEEDS: is a line feed). Text in
+// other lines fails here, before anything is decoded.
+template <bool FEEDS>
+inline bool lines_end_right(const unsigned char* stage) {
+  bool right = true;
+  for (std::size_t line = 1; line <= 10; ++line) {
+    const unsigned char end = stage[line_end(line)];
+    right = right && (FEEDS ? end == '\n' : !is_significant(end));
+  }
+  return right;
+}
+
+// Stores the bytes of step STEP's groups, given as `parts`, at `out`, a stage's output.
+template <std::size_t STEP>
+B90_TARGET_AVX2 inline void store_line_step(const avx2_group_parts& parts, unsigned char* out) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + STEP * LINE_STEP_GROUPS * GROUP_BYTES),
                       group_values(parts));
 }
@@ -117,22 +149,13 @@ B90_TARGET_AVX2 inline void decode_line_step(const unsigned char* stage, unsigne
 template <std::size_t... STEPS>
 B90_TARGET_AVX2 inline bool decode_line_stage(const unsigned char* stage, unsigned char* out,
                                               std::index_sequence<STEPS...>) {
-  // Text in other lines fails here, before anything is decoded.
-  bool feeds_skipped = true;
-  for (std::size_t line = 1; line <= 10; ++line) {
-    feeds_skipped = feeds_skipped && !is_significant(stage[line * (B90_LINE_LENGTH + 1) - 1]);
-  }
-  if (!feeds_skipped) {
+  if (!lines_end_right<false>(stage)) {
     return false;
   }
   __m256i low = _mm256_setzero_si256();
   __m256i top = _mm256_setzero_si256();
-  (decode_line_step<STEPS>(stage, out, low, top), ...);
-  const __m256i max_digit = _mm256_set1_epi8(static_cast<char>(DIGIT_BASE - 1));
-  const __m256i low_ok = _mm256_cmpeq_epi8(_mm256_max_epu8(low, max_digit), max_digit);
-  const __m256i max_top = _mm256_set1_epi32(static_cast<int>(DIGIT_BASE - 1));
-  const __m256i top_ok = _mm256_cmpeq_epi32(_mm256_max_epu32(top, max_top), max_top);
-  return _mm256_movemask_epi8(_mm256_and_si256(low_ok, top_ok)) == -1;
+  (store_line_step<STEPS>(line_step_groups<STEPS>(stage, low, top), out), ...);
+  return only_digits_seen(low, top);
 }
 
 // Decodes the stages at `text`, up to `stages` of them, each STAGE_LINE_BYTES of text laid out
