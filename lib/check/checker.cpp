@@ -211,9 +211,6 @@ __attribute__((noinline)) void check_blocks(const check_kernel& kernel, b90_chec
   }
 }
 
-// Text the line stages could take needs this much of it.
-constexpr std::size_t LINE_STAGES_WORTH_TRYING = 2 * STAGE_LINE_BYTES;
-
 // Whether the checker stands where stages of the encoder's lines may start: at a line's start,
 // with no group unfinished and nothing found.
 bool at_line_stages(const b90_checker& c) {
@@ -233,8 +230,7 @@ std::size_t until_line_stages(const b90_checker& c, const unsigned char* text, s
   if (feed == reach) {
     return 0;
   }
-  // Each line of 76 moves the groups on by one character.
-  const std::size_t lines = (GROUP_CHARS - (c.digits + feed) % GROUP_CHARS) % GROUP_CHARS;
+  const std::size_t lines = lines_to_group_start(c.digits + feed);
   const std::size_t until = feed + 1 + lines * (B90_LINE_LENGTH + 1);
   return until < size ? until : size;
 }
@@ -280,11 +276,9 @@ std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& c
   std::size_t position = 0;
   // One go a call at the encoder's lines, a stage of lines at a time, from the first line that
   // starts with a group once the output leaves the room for a stage before the text.
-  constexpr std::size_t LINE_STAGE_ROOM = STAGE_GROUPS * GROUP_BYTES;
-  constexpr std::size_t LINE_STAGES_START = 6 * LINE_STAGE_ROOM;
   const bool lines = kernel.decode_canonical_line_stages != nullptr &&
-                     size >= LINE_STAGES_START + LINE_STAGES_WORTH_TRYING;
-  std::size_t stop = lines ? LINE_STAGES_START : SIZE_MAX;  // where the blocks stop next
+                     size >= LINE_STAGES_IN_PLACE_START + LINE_STAGES_WORTH_TRYING;
+  std::size_t stop = lines ? LINE_STAGES_IN_PLACE_START : SIZE_MAX;  // where the blocks stop next
   bool sought = false;
   while (position < size && is_canonical(c)) {
     if (position == stop && !sought) {
@@ -293,11 +287,11 @@ std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& c
     }
     if (position == stop) {
       stop = SIZE_MAX;
-      if (carry == 0 && at_line_stages(c) && written + LINE_STAGE_ROOM <= headroom + position) {
+      if (carry == 0 && at_line_stages(c) && written + STAGE_DATA_BYTES <= headroom + position) {
         const std::size_t stages = kernel.decode_canonical_line_stages(
             text + position, (size - position) / STAGE_LINE_BYTES, bytes + written);
         move_over_line_stages(c, stages);
-        written += stages * LINE_STAGE_ROOM;
+        written += stages * STAGE_DATA_BYTES;
         position += stages * STAGE_LINE_BYTES;
         continue;
       }

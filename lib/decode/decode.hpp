@@ -45,6 +45,15 @@ struct decode_kernel {
                                     unsigned char* output);
 };
 
+// What a stage of lines decodes to. Decoding in place, the line stages need the output to lie
+// that far before the text; the output of a piece leaves that room LINE_STAGES_IN_PLACE_START
+// bytes into it, as it trails the text by a fifth of every five digits. Text the line stages
+// could take needs LINE_STAGES_WORTH_TRYING bytes: they may begin up to five lines in, and a
+// stage of other lines fails on its line feeds, before it is decoded.
+inline constexpr std::size_t STAGE_DATA_BYTES = STAGE_GROUPS * GROUP_BYTES;
+inline constexpr std::size_t LINE_STAGES_IN_PLACE_START = 6 * STAGE_DATA_BYTES;
+inline constexpr std::size_t LINE_STAGES_WORTH_TRYING = 2 * STAGE_LINE_BYTES;
+
 // Every kernel in this build, whether this CPU runs it or not; the scalar reference first.
 std::span<const decode_kernel* const> all_decode_kernels();
 const decode_kernel& scalar_decode_kernel();

@@ -37,10 +37,6 @@ std::size_t first_skipped(const unsigned char* bytes, std::size_t from, std::siz
   return from;
 }
 
-// Text that the line stages could take needs this much of it: a stage may begin up to five
-// lines in, and a stage of another layout fails on its line feeds, before it is decoded.
-constexpr std::size_t LINE_STAGES_WORTH_TRYING = 2 * STAGE_LINE_BYTES;
-
 // Where whole stages of lines may start in text[from, end): the first line after the first
 // line feed at or after `from` at which the groups start, given `carry` characters of a group
 // before `from`, if the lines between are lines of 76; `from` if there is no line feed close
@@ -51,10 +47,7 @@ std::size_t line_stages_start(const unsigned char* text, std::size_t from, std::
   if (feed == std::min(end, from + B90_LINE_LENGTH + 1)) {
     return from;
   }
-  // The rest of the line ends the group carried in or not; each line of 76 after it moves the
-  // groups on by one character.
-  const std::size_t carry_at_line = (carry + feed - from) % GROUP_CHARS;
-  const std::size_t lines = (GROUP_CHARS - carry_at_line) % GROUP_CHARS;
+  const std::size_t lines = lines_to_group_start(carry + feed - from);
   return std::min(end, feed + 1 + lines * (B90_LINE_LENGTH + 1));
 }
 
@@ -93,7 +86,7 @@ std::size_t decode_from(const decode_kernel& kernel, const unsigned char* text, 
     if (read != 0 && d.carry == 0) {
       const std::size_t stages = kernel.decode_line_stages(
           text + read, (size - read) / STAGE_LINE_BYTES, output + d.written);
-      d.written += stages * STAGE_GROUPS * GROUP_BYTES;
+      d.written += stages * STAGE_DATA_BYTES;
       read += stages * STAGE_LINE_BYTES;
     }
   }
@@ -139,17 +132,12 @@ struct in_place_decoding {
   std::size_t decode_line_stages(std::size_t read, std::size_t end) {
     const std::size_t stages =
         kernel.decode_line_stages(bytes + read, (end - read) / STAGE_LINE_BYTES, bytes + written);
-    written += stages * STAGE_GROUPS * GROUP_BYTES;
+    written += stages * STAGE_DATA_BYTES;
     read += stages * STAGE_LINE_BYTES;
     chars = read;
     return read;
   }
 };
-
-// The room the line stages need between the output and the text, which grows by a fifth of
-// each byte of digits decoded: far enough in, in place, they may start.
-constexpr std::size_t LINE_STAGE_ROOM = STAGE_GROUPS * GROUP_BYTES;
-constexpr std::size_t LINE_STAGES_START = 6 * LINE_STAGE_ROOM;
 
 }  // namespace
 
@@ -160,14 +148,14 @@ std::size_t decode_in_place(const decode_kernel& kernel, unsigned char* bytes, s
   std::size_t read = headroom;
   const std::size_t end = headroom + size;
   if (kernel.decode_line_stages != nullptr &&
-      size >= LINE_STAGES_START + LINE_STAGES_WORTH_TRYING) {
+      size >= LINE_STAGES_IN_PLACE_START + LINE_STAGES_WORTH_TRYING) {
     // Text in the encoder's lines: decoded far enough in for the output to leave the room, it
     // goes a stage of lines at a time from the first line after that which starts with a group.
-    const std::size_t from = headroom + LINE_STAGES_START;
+    const std::size_t from = headroom + LINE_STAGES_IN_PLACE_START;
     d.decode(read, from);
     read = line_stages_start(bytes, from, end, d.carry);
     d.decode(from, read);
-    if (read != from && d.carry == 0 && d.written + LINE_STAGE_ROOM <= read) {
+    if (read != from && d.carry == 0 && d.written + STAGE_DATA_BYTES <= read) {
       read = d.decode_line_stages(read, end);
     }
   }

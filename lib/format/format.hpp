@@ -35,6 +35,12 @@ inline constexpr std::size_t STAGE_GROUPS = 152;
 inline constexpr std::size_t STAGE_LINE_BYTES = STAGE_GROUPS * GROUP_CHARS + 10;
 static_assert(STAGE_GROUPS * GROUP_CHARS == 10 * B90_LINE_LENGTH && B90_LINE_LENGTH % 5 == 1);
 
+// How many lines of 76 after a line's start, where `carry` characters of a group stand before
+// the line, the next line that starts with a group is: each line moves the groups on by one.
+constexpr std::size_t lines_to_group_start(std::size_t carry) {
+  return (GROUP_CHARS - carry % GROUP_CHARS) % GROUP_CHARS;
+}
+
 // The bytes the encoder puts between characters: the check allows them and no other skipped
 // byte.
 constexpr bool is_whitespace(unsigned char c) {
