@@ -7,12 +7,13 @@ namespace b90::api {
 
 namespace {
 
-// Decodes text[0, size) behind the decoder's carry into `data`, which has room for all of it,
-// and returns the bytes written.
+// Decodes text[0, size) behind the decoder's carry into `data`, whose `capacity` has room for
+// all of it, and returns the bytes written.
 std::size_t decode_pieces(const decode_kernel& kernel, b90_decoder& decoder,
-                          const unsigned char* text, std::size_t size, unsigned char* data) {
+                          const unsigned char* text, std::size_t size, unsigned char* data,
+                          std::size_t capacity) {
   std::size_t carry = decoder.carry_size;
-  const std::size_t written = decode_from(kernel, text, size, decoder.carry, carry, data);
+  const std::size_t written = decode_from(kernel, text, size, decoder.carry, carry, data, capacity);
   decoder.carry_size = static_cast<unsigned char>(carry);
   return written;
 }
@@ -34,7 +35,8 @@ b90_status decoder_update_with(const decode_kernel& kernel, b90_decoder* decoder
       capacity < group_bytes(count_digits(chars, size), decoder->carry_size)) {
     return B90_OUTPUT_TOO_SMALL;
   }
-  *written = decode_pieces(kernel, *decoder, chars, size, static_cast<unsigned char*>(data));
+  *written =
+      decode_pieces(kernel, *decoder, chars, size, static_cast<unsigned char*>(data), capacity);
   return B90_OK;
 }
 
@@ -65,8 +67,8 @@ b90_status decode_with(const decode_kernel& kernel, const void* text, std::size_
   b90_decoder decoder;
   b90_decoder_init(&decoder);
   auto* bytes = static_cast<unsigned char*>(data);
-  std::size_t count =
-      decode_pieces(kernel, decoder, static_cast<const unsigned char*>(text), size, bytes);
+  std::size_t count = decode_pieces(kernel, decoder, static_cast<const unsigned char*>(text), size,
+                                    bytes, capacity);
   count += decode_final_group(decoder.carry, decoder.carry_size, bytes + count);
   *written = count;
   return B90_OK;

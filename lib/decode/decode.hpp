@@ -71,8 +71,11 @@ std::size_t decode_in_place(const decode_kernel& kernel, unsigned char* bytes, s
 // `carry_chars`, compacting it a chunk at a time into a buffer of its own, with no copy of the
 // text: the bytes of every complete group go to `output` and their count is returned; the
 // characters of an unfinished group go to `carry_chars` and `carry` becomes their count.
+// `output` has `room` bytes, at least as many as the complete groups give; the stages of lines,
+// whose bytes are stored before a stage is known to be sound, go only where they fit in it.
 std::size_t decode_from(const decode_kernel& kernel, const unsigned char* text, std::size_t size,
-                        unsigned char* carry_chars, std::size_t& carry, unsigned char* output);
+                        unsigned char* carry_chars, std::size_t& carry, unsigned char* output,
+                        std::size_t room);
 
 // Decodes one chunk in place. `chunk` holds `carry` significant characters left over from the
 // previous chunk, then `read_count` new bytes. Drops the skipped bytes, writes the bytes of every

@@ -73,7 +73,8 @@ struct gathered_decoding {
 }  // namespace
 
 std::size_t decode_from(const decode_kernel& kernel, const unsigned char* text, std::size_t size,
-                        unsigned char* carry_chars, std::size_t& carry, unsigned char* output) {
+                        unsigned char* carry_chars, std::size_t& carry, unsigned char* output,
+                        std::size_t room) {
   unsigned char chunk[CHUNK_TEXT_SIZE];
   gathered_decoding d{kernel, chunk, output, carry, 0};
   std::memcpy(chunk, carry_chars, carry);
@@ -84,8 +85,10 @@ std::size_t decode_from(const decode_kernel& kernel, const unsigned char* text, 
     read = line_stages_start(text, 0, size, carry);
     d.decode(text, read);
     if (read != 0 && d.carry == 0) {
-      const std::size_t stages = kernel.decode_line_stages(
-          text + read, (size - read) / STAGE_LINE_BYTES, output + d.written);
+      // A stage that fails has stored its bytes all the same, so each must fit in the room.
+      const std::size_t fit =
+          std::min((size - read) / STAGE_LINE_BYTES, (room - d.written) / STAGE_DATA_BYTES);
+      const std::size_t stages = kernel.decode_line_stages(text + read, fit, output + d.written);
       d.written += stages * STAGE_DATA_BYTES;
       read += stages * STAGE_LINE_BYTES;
     }

@@ -108,6 +108,27 @@ TEST_P(DecodeApi, StreamingInRandomPiecesInPlaceOrNotEqualsOneShot) {
   }
 }
 
+TEST_P(DecodeApi, WritesOnlyItsBytesWhereTheEncodersLinesBreak) {
+  // Lines of 76 in which one digit became a space: the line feeds still stand where they should,
+  // so the damage shows only once a stage's digits are gathered. Given exactly its room, in a
+  // buffer that ends at a guard page, the decoder writes nothing past its own bytes. The stages
+  // of lines start on the sixth line, so that the last one ends with the text.
+  const std::string lines = support::encode_text(support::random_bytes(8 * 608 + 304, 5));
+  for (std::size_t at = 5 * 770; at < lines.size(); at += 97) {
+    std::string text = lines;
+    text[at == text.find('\n', at) ? at - 1 : at] = ' ';
+    SCOPED_TRACE(::testing::Message() << "a space at " << at);
+    const std::string expected = support::decode_text(text, scalar_decode_kernel());
+    const guarded_buffer input(text);
+    guarded_buffer output(expected.size());
+    std::size_t written = 0;
+    ASSERT_EQ(api::decode_with(kernel(), input.data(), input.size(), output.data(), output.size(),
+                               &written),
+              B90_OK);
+    ASSERT_EQ(output.view(), expected);
+  }
+}
+
 using EncodeApi = support::EveryEncodeKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeApi, all_encode_kernels);
 
