@@ -69,7 +69,8 @@ B90_API size_t b90_decoded_size(const void* text, size_t text_size);
  * Each succeeds whenever capacity holds the whole result (b90_encoded_size, b90_decoded_size)
  * and never writes past capacity; with too little room it writes nothing and returns
  * B90_OUTPUT_TOO_SMALL. *written gets the bytes written (0 on failure). The input and the
- * output must not overlap. */
+ * output must not overlap. A decoder may use the room past *written on the way, so what lies
+ * there afterwards is undefined. */
 
 /* Encodes size bytes of data as text in lines of line_length characters (0: one line). */
 B90_API b90_status b90_encode(const void* data, size_t size, size_t line_length, void* text,
@@ -105,7 +106,8 @@ typedef struct b90_decoder {
 } b90_decoder;
 
 B90_API void b90_decoder_init(b90_decoder* decoder);
-/* Decodes the next piece of text, writing the bytes of every group it completes. */
+/* Decodes the next piece of text, writing the bytes of every group it completes; as in
+ * b90_decode, data past *written, up to capacity, is left undefined. */
 B90_API b90_status b90_decoder_update(b90_decoder* decoder, const void* text, size_t size,
                                       void* data, size_t capacity, size_t* written);
 /* Decodes the next piece of text in place, with no copy: buffer holds B90_IN_PLACE_HEADROOM
