@@ -218,23 +218,6 @@ bool at_line_stages(const b90_checker& c) {
          c.next.offset == c.next.line_start;
 }
 
-// How far into text[0, size) the checker may next stand at_line_stages: after the first line
-// feed among its first 77 bytes and the lines of 76 after it that the groups take to start a
-// line; 0 if there is no line feed so close.
-std::size_t until_line_stages(const b90_checker& c, const unsigned char* text, std::size_t size) {
-  const std::size_t reach = size < B90_LINE_LENGTH + 1 ? size : B90_LINE_LENGTH + 1;
-  std::size_t feed = 0;
-  while (feed < reach && text[feed] != '\n') {
-    ++feed;
-  }
-  if (feed == reach) {
-    return 0;
-  }
-  const std::size_t lines = lines_to_group_start(c.digits + feed);
-  const std::size_t until = feed + 1 + lines * (B90_LINE_LENGTH + 1);
-  return until < size ? until : size;
-}
-
 // Moves the checker past `stages` canonical stages of the encoder's lines.
 void move_over_line_stages(b90_checker& c, std::size_t stages) {
   c.next.offset += stages * STAGE_LINE_BYTES;
@@ -250,7 +233,7 @@ void check_update(const check_kernel& kernel, b90_checker& c, const unsigned cha
       is_canonical(c)) {
     // Text in the encoder's lines goes a stage of lines at a time, once the checker stands at
     // the start of a line that starts with a group.
-    const std::size_t until = at_line_stages(c) ? 0 : until_line_stages(c, text, size);
+    const std::size_t until = at_line_stages(c) ? 0 : line_stages_start(text, size, c.digits);
     check_blocks(kernel, c, text, until);
     text += until;
     size -= until;
@@ -283,7 +266,7 @@ std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& c
   while (position < size && is_canonical(c)) {
     if (position == stop && !sought) {
       sought = true;
-      stop += until_line_stages(c, text + position, size - position);
+      stop += line_stages_start(text + position, size - position, c.digits);
     }
     if (position == stop) {
       stop = SIZE_MAX;

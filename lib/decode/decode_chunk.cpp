@@ -29,28 +29,6 @@ std::size_t decode_chunk(const decode_kernel& kernel, unsigned char* chunk, std:
 
 namespace {
 
-// The first byte at or after `from`, and before `end`, that is not a digit; `end` if none.
-std::size_t first_skipped(const unsigned char* bytes, std::size_t from, std::size_t end) {
-  while (from < end && is_significant(bytes[from])) {
-    ++from;
-  }
-  return from;
-}
-
-// Where whole stages of lines may start in text[from, end): the first line after the first
-// line feed at or after `from` at which the groups start, given `carry` characters of a group
-// before `from`, if the lines between are lines of 76; `from` if there is no line feed close
-// enough. A guess: the caller decodes up to it and takes it only if no group is unfinished.
-std::size_t line_stages_start(const unsigned char* text, std::size_t from, std::size_t end,
-                              std::size_t carry) {
-  const std::size_t feed = first_skipped(text, from, std::min(end, from + B90_LINE_LENGTH + 1));
-  if (feed == std::min(end, from + B90_LINE_LENGTH + 1)) {
-    return from;
-  }
-  const std::size_t lines = lines_to_group_start(carry + feed - from);
-  return std::min(end, feed + 1 + lines * (B90_LINE_LENGTH + 1));
-}
-
 // Gathering from a text apart from the output, a chunk at a time into a buffer on the stack.
 struct gathered_decoding {
   const decode_kernel& kernel;
@@ -82,7 +60,7 @@ std::size_t decode_from(const decode_kernel& kernel, const unsigned char* text, 
   if (kernel.decode_line_stages != nullptr && size >= LINE_STAGES_WORTH_TRYING) {
     // Text in the encoder's lines goes a stage of lines at a time from the first line that
     // starts with a group.
-    read = line_stages_start(text, 0, size, carry);
+    read = line_stages_start(text, size, carry);
     d.decode(text, read);
     if (read != 0 && d.carry == 0) {
       // A stage that fails has stored its bytes all the same, so each must fit in the room.
@@ -156,7 +134,7 @@ std::size_t decode_in_place(const decode_kernel& kernel, unsigned char* bytes, s
     // goes a stage of lines at a time from the first line after that which starts with a group.
     const std::size_t from = headroom + LINE_STAGES_IN_PLACE_START;
     d.decode(read, from);
-    read = line_stages_start(bytes, from, end, d.carry);
+    read = from + line_stages_start(bytes + from, end - from, d.carry);
     d.decode(from, read);
     if (read != from && d.carry == 0 && d.written + STAGE_DATA_BYTES <= read) {
       read = d.decode_line_stages(read, end);

@@ -55,6 +55,24 @@ constexpr bool is_significant(unsigned char c) {
   return static_cast<unsigned>(c) - DIGIT_OFFSET < DIGIT_BASE;
 }
 
+// Where stages of lines of 76 may start in text[0, size), given `carry` characters of a group
+// before it: the first line after the first byte among its first 77 that is not a digit (a line
+// end) at which the groups start, or `size` if that lies beyond; 0 if there is no line end so
+// close. A guess: its callers take stages there only as far as they prove sound.
+inline std::size_t line_stages_start(const unsigned char* text, std::size_t size,
+                                     std::size_t carry) {
+  const std::size_t reach = size < B90_LINE_LENGTH + 1 ? size : B90_LINE_LENGTH + 1;
+  std::size_t end = 0;
+  while (end < reach && is_significant(text[end])) {
+    ++end;
+  }
+  if (end == reach) {
+    return 0;
+  }
+  const std::size_t start = end + 1 + lines_to_group_start(carry + end) * (B90_LINE_LENGTH + 1);
+  return start < size ? start : size;
+}
+
 // A group value goes out least significant byte first on every host.
 inline void store_group_value(std::uint32_t value, unsigned char* bytes) {
   bytes[0] = static_cast<unsigned char>(value);
