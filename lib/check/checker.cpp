@@ -297,14 +297,16 @@ std::size_t check_and_decode_in_place(const check_kernel& kernel, b90_checker& c
       // pass; if one is not, the block's text is still there for the reference.
       if (carry == c.digits && written + groups * GROUP_BYTES <= headroom + position) {
         sound = !kernel.decode_and_find_overflow(run, groups, bytes + written);
+        if (sound) {
+          take_block(c, text + position, block, digits + HELD, *scanned);
+        }
       } else {
         sound = !kernel.any_overflow(digits + HELD + scanned->used, scanned->groups);
         if (sound) {
+          // Placing the unfinished group reads the block's text, which the output may reach.
+          take_block(c, text + position, block, digits + HELD, *scanned);
           kernel.decode->decode_groups(run, groups, bytes + written);
         }
-      }
-      if (sound) {
-        take_block(c, text + position, block, digits + HELD, *scanned);
       }
     }
     if (!sound) {

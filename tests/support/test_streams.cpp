@@ -11,8 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
+
+#include "requested_kernel.hpp"
 
 namespace b90::support {
 
@@ -59,20 +62,6 @@ std::string read_to_end(int fd) {
   }
   return bytes;
 }
-
-// With B90_KERNEL naming a kernel this CPU lacks, every test of the stream loops is skipped
-// rather than run on another kernel.
-class requested_kernel_runs : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (b90_kernel() == nullptr) {
-      GTEST_SKIP() << "this machine does not run the " << std::getenv("B90_KERNEL") << " kernel";
-    }
-  }
-};
-
-[[maybe_unused]] ::testing::Environment* const REQUESTED_KERNEL =
-    ::testing::AddGlobalTestEnvironment(new requested_kernel_runs);
 
 }  // namespace
 
