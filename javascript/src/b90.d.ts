@@ -27,10 +27,11 @@ export interface Fault {
 
 /** The library's version, e.g. "0.3.0". */
 export const version: string;
-/** The kernel the module runs: "simd128", or "scalar" (the reference). */
+/** The kernel the module runs: "simd128", or "scalar" (the reference) when B90_KERNEL asks. */
 export const kernel: string;
 
-/** The text of `data`, in lines of `lineLength` characters. */
+/** The text of `data`, in lines of `lineLength` characters. A RangeError, before any work, if
+ * the text is longer than a string holds (2^29 - 24 characters): use EncoderStream. */
 export function encode(data: Bytes, options?: EncodeOptions): string;
 /** The bytes of `text`; every character that is not a digit is skipped. Never fails. */
 export function decode(text: string | Bytes): Uint8Array;
@@ -41,7 +42,7 @@ export class Encoder {
   constructor(options?: EncodeOptions);
   /** The text of every group the data completes. */
   update(data: Bytes): string;
-  /** The text of the last group and the line feed that ends the last line. */
+  /** The text of the last group and the line feed that ends the last line; ends the stream. */
   finish(): string;
 }
 
@@ -49,14 +50,14 @@ export class Decoder {
   constructor();
   /** The bytes of every group the text completes. */
   update(text: string | Bytes): Uint8Array;
-  /** The bytes of the last, partial group. */
+  /** The bytes of the last, partial group; ends the stream. */
   finish(): Uint8Array;
 }
 
 export class Checker {
   constructor();
   update(text: string | Bytes): void;
-  /** The verdict on all the text; asked again, the same. */
+  /** The verdict on all the text; ends the stream. */
   finish(): Fault | null;
 }
 

@@ -1,11 +1,17 @@
 // The codec over one instance of the module. The module's buffers take one piece of input at a
-// time; each stream object keeps its state in bytes of its own and lends them to the module for
-// one call, so objects never share state and a call never reaches memory outside the buffers.
+// time. A one-shot call runs to its end before any other begins, so it works on the module's
+// own state and buffers, with no object of its own; each stream object keeps its state in bytes
+// of its own and lends them to the module for one call, so objects never share state. No call
+// reaches memory outside the buffers.
 function createCodec(instance, requestedKernel) {
   const wasm = instance.exports;
   const FAULT_KINDS = [null, "group_overflow", "lone_character", "final_group_overflow",
                        "not_whitespace"];
+  // The kernels of every build of the library; B90_KERNEL may name any of them.
+  const KERNEL_NAMES = ["scalar", "sse4.1", "avx2", "avx512", "neon", "simd128"];
   const LINE_LENGTH = 76;
+  // The longest string V8 makes, in code units; the other engines' are longer.
+  const MAX_STRING_LENGTH = 2 ** 29 - 24;
   // The module allocates nothing, so its memory never grows and these views stay valid.
   const heap = new Uint8Array(wasm.memory.buffer);
   const DATA = wasm.data();
@@ -15,17 +21,28 @@ function createCodec(instance, requestedKernel) {
   const STATE = wasm.state_bytes();
   const STATE_SIZE = wasm.state_size();
   const faultFields = new Float64Array(wasm.memory.buffer, wasm.fault(), 4);
-  // Text a piece: its bytes decode in place to at most DATA_SIZE bytes, and the check and the
-  // decoder take the same pieces.
+  // Text a piece, in code units or bytes: it decodes to at most DATA_SIZE bytes, and the check
+  // and the decoder take the same pieces.
   const TEXT_PIECE = DATA_SIZE;
   const utf8 = new TextEncoder();
   const ascii = new TextDecoder();
 
-  // The string of heap[start, end), ASCII: Node's Buffer makes it faster than TextDecoder.
+  // Below these sizes plain JavaScript beats a call into the module (bench/javascript_bench.mjs
+  // measures both): data bytes to encode, code units or bytes of text to decode, and code units
+  // of text copied by a loop rather than by Buffer's native write.
+  const SMALL_DATA = 48;
+  const SMALL_TEXT = 40;
+  const SHORT_COPY = 32;
+
+  // Node's Buffer over the module's memory moves ASCII between it and strings faster than
+  // TextEncoder and TextDecoder.
   const nodeHeap = typeof Buffer === "function" ? Buffer.from(wasm.memory.buffer) : null;
   const asciiString = nodeHeap !== null
-    ? (start, end) => nodeHeap.toString("latin1", start, end)
+    ? (start, end) => nodeHeap.latin1Slice(start, end)
     : (start, end) => ascii.decode(heap.subarray(start, end));
+  // Whether a string holds a code unit above 0xFF: V8 answers at once for a string it keeps one
+  // byte a unit.
+  const WIDE = /[^\0-\xff]/;
 
   function cString(address) {
     let end = address;
@@ -34,27 +51,19 @@ function createCodec(instance, requestedKernel) {
   }
 
   if (requestedKernel) {
+    // What the library reads as B90_KERNEL; a name longer than its room, or with a NUL in it,
+    // is no kernel's.
     const room = wasm.kernel_request_size();
     const name = utf8.encode(requestedKernel);
-    if (name.length < room) heap.set(name, wasm.kernel_request());
-    if (name.length >= room || wasm.kernel() === 0) {
-      throw new Error(`B90_KERNEL names no kernel of this module: "${requestedKernel}"`);
+    const fits = name.length < room && !name.includes(0);
+    if (fits) heap.set(name, wasm.kernel_request());
+    if (!fits || wasm.kernel() === 0) {
+      throw new Error(`B90_KERNEL names no kernel: "${requestedKernel}"; the kernels are ` +
+                      `${KERNEL_NAMES.join(", ")}`);
     }
   }
   const version = cString(wasm.version());
   const kernel = cString(wasm.kernel());
-
-  // The bytes of `data`, any ArrayBufferView or ArrayBuffer, without a copy.
-  function bytesOf(data, what) {
-    if (ArrayBuffer.isView(data)) {
-      return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
-    }
-    if (data instanceof ArrayBuffer ||
-        (typeof SharedArrayBuffer === "function" && data instanceof SharedArrayBuffer)) {
-      return new Uint8Array(data);
-    }
-    throw new TypeError(`${what} must be an ArrayBuffer or an ArrayBufferView, not ${typeName(data)}`);
-  }
 
   function typeName(value) {
     if (value === null) return "null";
@@ -62,30 +71,75 @@ function createCodec(instance, requestedKernel) {
     return typeof value;
   }
 
-  // Text as bytes, one per UTF-16 code unit, so that offsets into the bytes are offsets into
-  // the string: every code unit outside ASCII becomes 0xFF, a byte that is no digit and no
-  // whitespace, as the code unit is neither.
-  function textOf(text) {
-    if (typeof text === "string") return text;
-    return bytesOf(text, "text");
+  function isSharedBuffer(buffer) {
+    return typeof SharedArrayBuffer === "function" && buffer instanceof SharedArrayBuffer;
   }
 
-  // Copies input[start, end) to the module's text buffer.
-  function putText(input, start, end) {
-    const count = end - start;
-    const target = heap.subarray(TEXT, TEXT + count);
-    if (typeof input !== "string") {
-      target.set(input.subarray(start, end));
-      return count;
+  // The bytes of `data`, any ArrayBufferView or ArrayBuffer, without a copy, at the length it
+  // has now: a view that follows a growable SharedArrayBuffer would follow it as another
+  // thread grows it.
+  function bytesOf(data, expected) {
+    if (data instanceof Uint8Array) {
+      // Only a SharedArrayBuffer changes length during a call.
+      return isSharedBuffer(data.buffer) ? data.subarray(0, data.length) : data;
     }
-    const { read, written } = utf8.encodeInto(input.slice(start, end), target);
+    if (ArrayBuffer.isView(data)) {
+      return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+    }
+    if (data instanceof ArrayBuffer || isSharedBuffer(data)) {
+      return new Uint8Array(data, 0, data.byteLength);
+    }
+    throw new TypeError(`${expected}, not ${typeName(data)}`);
+  }
+
+  // Text as given: a string, read one byte per UTF-16 code unit so that offsets into the bytes
+  // are offsets into the string, or bytes.
+  function textOf(text) {
+    if (typeof text === "string") return text;
+    return bytesOf(text, "text must be a string, an ArrayBuffer or an ArrayBufferView");
+  }
+
+  function dataOf(data) {
+    return bytesOf(data, "data must be an ArrayBuffer or an ArrayBufferView");
+  }
+
+  // Copies text[start, start + count), count up to TEXT_PIECE, to the module's text buffer. A
+  // code unit outside ASCII becomes a byte past ASCII, which is no digit and no whitespace, as
+  // the code unit is neither.
+  function putText(text, start, count) {
+    if (typeof text !== "string") {
+      if (count <= SHORT_COPY) {
+        for (let i = 0; i < count; i++) heap[TEXT + i] = text[start + i];
+      } else {
+        heap.set(text.subarray(start, start + count), TEXT);
+      }
+      return;
+    }
+    if (count <= SHORT_COPY) {
+      for (let i = 0; i < count; i++) {
+        const unit = text.charCodeAt(start + i);
+        heap[TEXT + i] = unit < 0x80 ? unit : 0xff;
+      }
+      return;
+    }
+    const piece = count === text.length ? text : text.slice(start, start + count);
+    if (nodeHeap !== null) {
+      // Latin-1 bytes past ASCII are, like the units they come from, no digit and no space.
+      if (!WIDE.test(piece)) {
+        nodeHeap.latin1Write(piece, TEXT, count);
+      } else {
+        nodeHeap.ucs2Write(piece, TEXT, 2 * count);
+        wasm.narrow(count);
+      }
+      return;
+    }
+    const { read, written } = utf8.encodeInto(piece, heap.subarray(TEXT, TEXT + count));
     if (read !== count || written !== count) {
       for (let i = 0; i < count; i++) {
-        const unit = input.charCodeAt(start + i);
-        target[i] = unit < 0x80 ? unit : 0xff;
+        const unit = piece.charCodeAt(i);
+        heap[TEXT + i] = unit < 0x80 ? unit : 0xff;
       }
     }
-    return count;
   }
 
   function lineLengthOf(options) {
@@ -107,6 +161,22 @@ function createCodec(instance, requestedKernel) {
     return written;
   }
 
+  // The characters the encoder writes for `size` bytes: five a group, k + 1 for a last group of
+  // k, and a line feed ending each line.
+  function encodedLength(size, lineLength) {
+    const rest = size % 4;
+    const chars = (size - rest) / 4 * 5 + (rest === 0 ? 0 : rest + 1);
+    return lineLength === 0 ? chars : chars + Math.ceil(chars / lineLength);
+  }
+
+  function ensureStringFits(length, what) {
+    if (length > MAX_STRING_LENGTH) {
+      throw new RangeError(`${what}: the text would be ${length} characters, and a string holds ` +
+                           `at most ${MAX_STRING_LENGTH}; encode it in pieces with Encoder or ` +
+                           "EncoderStream");
+    }
+  }
+
   // The state of one stream, lent to the module for each call.
   class StreamState {
     #bytes = new Uint8Array(STATE_SIZE);
@@ -119,7 +189,7 @@ function createCodec(instance, requestedKernel) {
 
     // Runs `call` on this state; finishing ends the stream.
     run(call, finishing) {
-      if (this.#finished) throw new Error("the stream is already finished");
+      this.ensureOpen();
       heap.set(this.#bytes, STATE);
       const result = call();
       this.#bytes.set(heap.subarray(STATE, STATE + STATE_SIZE));
@@ -135,99 +205,235 @@ function createCodec(instance, requestedKernel) {
 
   // --- Encoding ---
 
-  function encodePieces(state, data, pieces) {
-    for (let start = 0; start < data.length; start += DATA_SIZE) {
-      const end = Math.min(start + DATA_SIZE, data.length);
-      heap.set(data.subarray(start, end), DATA);
-      const written = succeeded(state.run(() => wasm.encoder_update(end - start)));
-      if (written > 0) pieces.push(asciiString(TEXT, TEXT + written));
+  // encode's answer in plain JavaScript, written to the module's text buffer: the group
+  // arithmetic of the module's scalar kernel.
+  function encodeSmall(bytes, size, lineLength) {
+    // Each line ends after `line` characters; one line never does, as no small text is as long.
+    const line = lineLength === 0 || lineLength > 0x7fffffff ? 0x7fffffff : lineLength;
+    let at = TEXT;
+    let column = 0;
+    let i = 0;
+    for (; i + 4 <= size; i += 4) {
+      // value = low + 8100 * (middle + 8100 * top), low and middle below 8100: each is two
+      // digits, its tens found by a multiplication, exact below 8100.
+      const value = (bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16) + bytes[i + 3] * 0x1000000;
+      const high = Math.floor(value / 8100);
+      const low = value - high * 8100;
+      const top = Math.floor(high / 8100);
+      const middle = high - top * 8100;
+      const lowTen = (low * 46604) >>> 22;
+      const middleTen = (middle * 46604) >>> 22;
+      if (column + 5 < line) {
+        heap[at] = 33 + low - lowTen * 90;
+        heap[at + 1] = 33 + lowTen;
+        heap[at + 2] = 33 + middle - middleTen * 90;
+        heap[at + 3] = 33 + middleTen;
+        heap[at + 4] = 33 + top;
+        at += 5;
+        column += 5;
+        continue;
+      }
+      // A line ends within the group.
+      let rest = value;
+      for (let k = 0; k < 5; k++) {
+        const next = Math.floor(rest / 90);
+        heap[at++] = 33 + rest - next * 90;
+        rest = next;
+        if (++column === line) {
+          heap[at++] = 10;
+          column = 0;
+        }
+      }
+    }
+    if (i < size) {
+      // A last group of k bytes is its k + 1 lowest digits.
+      let rest = 0;
+      for (let j = size - 1; j >= i; j--) rest = rest * 256 + bytes[j];
+      for (let j = i; j <= size; j++) {
+        const next = Math.floor(rest / 90);
+        heap[at++] = 33 + rest - next * 90;
+        rest = next;
+        if (++column === line) {
+          heap[at++] = 10;
+          column = 0;
+        }
+      }
+    }
+    if (column > 0 && lineLength !== 0) heap[at++] = 10;
+    return asciiString(TEXT, at);
+  }
+
+  // Encodes the data in the module's data buffer as one piece of a stream, and returns the
+  // length of the text written to its text buffer.
+  function encodePieces(state, bytes, take) {
+    const size = bytes.length;
+    for (let start = 0; start < size; start += DATA_SIZE) {
+      const end = Math.min(start + DATA_SIZE, size);
+      heap.set(bytes.subarray(start, end), DATA);
+      const written = succeeded(state === null ? wasm.encoder_update(end - start)
+        : state.run(() => wasm.encoder_update(end - start)));
+      if (written > 0) take(written);
     }
   }
 
-  function finishEncoding(state, pieces) {
-    const written = succeeded(state.run(() => wasm.encoder_finish(), true));
-    if (written > 0) pieces.push(asciiString(TEXT, TEXT + written));
+  // A string of `length` characters from pieces of the module's text buffer, copied as they
+  // come into one buffer of that size and made a string once.
+  function textCollector(length) {
+    if (nodeHeap === null) {
+      const pieces = [];
+      return { take: (written) => pieces.push(asciiString(TEXT, TEXT + written)),
+               string: () => pieces.join("") };
+    }
+    const whole = Buffer.allocUnsafeSlow(length);
+    let at = 0;
+    return {
+      take(written) {
+        whole.set(heap.subarray(TEXT, TEXT + written), at);
+        at += written;
+      },
+      string: () => whole.latin1Slice(0, at),
+    };
   }
 
   function encode(data, options) {
-    const bytes = bytesOf(data, "data");
-    const lineLength = lineLengthOf(options);
-    const state = new StreamState(() => wasm.encoder_init(lineLength));
-    const pieces = [];
-    encodePieces(state, bytes, pieces);
-    finishEncoding(state, pieces);
-    return pieces.join("");
+    // Small data is read once, byte by byte, so it needs no view of its own.
+    let bytes = data instanceof Uint8Array ? data : dataOf(data);
+    const lineLength = options === undefined ? LINE_LENGTH : lineLengthOf(options);
+    const size = bytes.length;
+    if (size < SMALL_DATA) return encodeSmall(bytes, size, lineLength);
+    if (bytes === data) bytes = dataOf(data);
+    const length = encodedLength(size, lineLength);
+    ensureStringFits(length, "encode");
+    if (size <= DATA_SIZE) {
+      heap.set(bytes, DATA);
+      return asciiString(TEXT, TEXT + succeeded(wasm.encode(size, lineLength)));
+    }
+    wasm.encoder_init(lineLength);
+    const text = textCollector(length);
+    encodePieces(null, bytes, text.take);
+    text.take(succeeded(wasm.encoder_finish()));
+    return text.string();
   }
 
   class Encoder {
     #state;
+    #lineLength;
 
     constructor(options) {
       const lineLength = lineLengthOf(options);
+      this.#lineLength = lineLength;
       this.#state = new StreamState(() => wasm.encoder_init(lineLength));
     }
 
     update(data) {
-      const bytes = bytesOf(data, "data");
+      const bytes = dataOf(data);
       this.#state.ensureOpen();
+      // The most an update writes: its groups and a carried one, and the line feeds among them.
+      ensureStringFits(encodedLength(bytes.length + 3, this.#lineLength), "Encoder.update");
       const pieces = [];
-      encodePieces(this.#state, bytes, pieces);
-      return pieces.join("");
+      encodePieces(this.#state, bytes, (written) => pieces.push(asciiString(TEXT, TEXT + written)));
+      return pieces.length === 1 ? pieces[0] : pieces.join("");
     }
 
     finish() {
-      const pieces = [];
-      finishEncoding(this.#state, pieces);
-      return pieces.join("");
+      const written = succeeded(this.#state.run(() => wasm.encoder_finish(), true));
+      return asciiString(TEXT, TEXT + written);
     }
   }
 
   // --- Decoding ---
 
-  // Decodes text[0, length) into `output` from `at`; returns the new end of the output.
-  function decodePieces(state, text, output, at) {
-    for (let start = 0; start < text.length; start += TEXT_PIECE) {
-      const count = putText(text, start, Math.min(start + TEXT_PIECE, text.length));
-      const written = succeeded(state.run(() => wasm.decoder_update(count)));
+  // Bytes that small text decodes to, built before they are copied once into their result.
+  const smallBytes = new Uint8Array(SMALL_TEXT);
+
+  // decode's answer in plain JavaScript: each code unit or byte read once, as the module reads
+  // it, so a buffer that another thread writes meanwhile still gives the decoding of what was
+  // read.
+  function decodeSmall(text, size) {
+    const isString = typeof text === "string";
+    let at = 0;
+    let value = 0;
+    let weight = 1;
+    let digits = 0;
+    for (let i = 0; i < size; i++) {
+      const digit = (isString ? text.charCodeAt(i) : text[i]) - 33;
+      if (digit >= 0 && digit < 90) {
+        value += digit * weight;
+        weight *= 90;
+        if (++digits === 5) {
+          // A group above 2^32 - 1 keeps its low 32 bits.
+          const group = value >>> 0;
+          smallBytes[at] = group;
+          smallBytes[at + 1] = group >>> 8;
+          smallBytes[at + 2] = group >>> 16;
+          smallBytes[at + 3] = group >>> 24;
+          at += 4;
+          value = 0;
+          weight = 1;
+          digits = 0;
+        }
+      }
+    }
+    // A last group of k digits is k - 1 bytes; a lone digit is none.
+    const group = value >>> 0;
+    for (let k = 0; k < digits - 1; k++) smallBytes[at++] = group >>> (8 * k);
+    return smallBytes.slice(0, at);
+  }
+
+  function throwChanged() {
+    throw new Error("the text changed while it was decoded: a SharedArrayBuffer written by " +
+                    "another thread meanwhile");
+  }
+
+  // Decodes text[0, text.length) through `update`, which decodes the piece in the text buffer
+  // and returns where its bytes are and how many; counts the digits first, so that the output
+  // is made once at its size. `carry` digits of an unfinished group come before the text.
+  function decodeCounted(text, carry, update, finish) {
+    const size = text.length;
+    let digits = carry;
+    for (let start = 0; start < size; start += TEXT_PIECE) {
+      const count = Math.min(TEXT_PIECE, size - start);
+      putText(text, start, count);
+      digits += wasm.digits(count);
+    }
+    const groups = Math.floor(digits / 5);
+    const last = finish ? Math.max(0, (digits % 5) - 1) : 0;
+    const output = new Uint8Array(groups * 4 + last);
+    let at = 0;
+    for (let start = 0; start < size; start += TEXT_PIECE) {
+      const count = Math.min(TEXT_PIECE, size - start);
+      putText(text, start, count);
+      const written = succeeded(update(count));
+      // A buffer that another thread writes may hold other digits the second time it is read.
+      if (written > output.length - at) throwChanged();
       output.set(heap.subarray(DECODED, DECODED + written), at);
       at += written;
     }
-    return at;
-  }
-
-  function finishDecoding(state, output, at) {
-    const written = succeeded(state.run(() => wasm.decoder_finish(), true));
-    output.set(heap.subarray(DATA, DATA + written), at);
-    return at + written;
-  }
-
-  // How many digits text[0, length) holds: counted first, so that the output is allocated at
-  // its exact size and written once.
-  function countDigits(text) {
-    let digits = 0;
-    for (let start = 0; start < text.length; start += TEXT_PIECE) {
-      digits += wasm.digits(putText(text, start, Math.min(start + TEXT_PIECE, text.length)));
+    if (finish) {
+      const written = succeeded(finish());
+      if (written > output.length - at) throwChanged();
+      output.set(heap.subarray(DATA, DATA + written), at);
+      at += written;
     }
-    return digits;
-  }
-
-  // The bytes of `digits` digits: four a group, and k - 1 for a last group of k.
-  function decodedSize(digits) {
-    return Math.floor(digits / 5) * 4 + Math.max(0, (digits % 5) - 1);
+    if (at !== output.length) throwChanged();
+    return output;
   }
 
   function decode(text) {
     const input = textOf(text);
-    const state = new StreamState(() => wasm.decoder_init());
-    const output = new Uint8Array(decodedSize(countDigits(input)));
-    finishDecoding(state, output, decodePieces(state, input, output, 0));
-    return output;
+    const size = input.length;
+    if (size < SMALL_TEXT) return decodeSmall(input, size);
+    if (size <= TEXT_PIECE) {
+      putText(input, 0, size);
+      const written = succeeded(wasm.decode(size));
+      return heap.slice(DATA, DATA + written);
+    }
+    wasm.decoder_init();
+    return decodeCounted(input, 0, wasm.decoder_update, wasm.decoder_finish);
   }
 
   class Decoder {
     #state;
-    // Of the unfinished group, which the decoder holds: the digits so far, modulo 5.
-    #carry = 0;
 
     constructor() {
       this.#state = new StreamState(() => wasm.decoder_init());
@@ -236,17 +442,21 @@ function createCodec(instance, requestedKernel) {
     update(text) {
       const input = textOf(text);
       this.#state.ensureOpen();
-      const digits = this.#carry + countDigits(input);
-      this.#carry = digits % 5;
-      const output = new Uint8Array(Math.floor(digits / 5) * 4);
-      decodePieces(this.#state, input, output, 0);
-      return output;
+      const size = input.length;
+      if (size <= TEXT_PIECE) {
+        putText(input, 0, size);
+        const written = succeeded(this.#state.run(() => wasm.decoder_update(size)));
+        return heap.slice(DECODED, DECODED + written);
+      }
+      const state = this.#state;
+      const carry = state.run(() => wasm.decoder_carry());
+      return decodeCounted(input, carry, (count) => state.run(() => wasm.decoder_update(count)),
+                           null);
     }
 
     finish() {
-      const output = new Uint8Array(decodedSize(this.#carry));
-      finishDecoding(this.#state, output, 0);
-      return output;
+      const written = succeeded(this.#state.run(() => wasm.decoder_finish(), true));
+      return heap.slice(DATA, DATA + written);
     }
   }
 
@@ -262,25 +472,28 @@ function createCodec(instance, requestedKernel) {
     };
   }
 
-  // Checks text[0, length); returns whether a fault is already certain.
-  function checkPieces(state, text) {
+  // Checks text[0, length) through `update`; stops once a fault is certain.
+  function checkPieces(text, update) {
     for (let start = 0; start < text.length; start += TEXT_PIECE) {
-      const count = putText(text, start, Math.min(start + TEXT_PIECE, text.length));
-      if (state.run(() => wasm.checker_update(count)) !== 0) return true;
+      const count = Math.min(TEXT_PIECE, text.length - start);
+      putText(text, start, count);
+      if (update(count) !== 0) return;
     }
-    return false;
   }
 
   function check(text) {
     const input = textOf(text);
-    const state = new StreamState(() => wasm.checker_init());
-    checkPieces(state, input);
-    return faultOf(state.run(() => wasm.checker_finish(), true));
+    if (input.length <= TEXT_PIECE) {
+      putText(input, 0, input.length);
+      return faultOf(wasm.check(input.length));
+    }
+    wasm.checker_init();
+    checkPieces(input, wasm.checker_update);
+    return faultOf(wasm.checker_finish());
   }
 
   class Checker {
     #state;
-    #verdict = undefined;
 
     constructor() {
       this.#state = new StreamState(() => wasm.checker_init());
@@ -288,16 +501,14 @@ function createCodec(instance, requestedKernel) {
 
     update(text) {
       const input = textOf(text);
-      if (this.#verdict !== undefined) throw new Error("the stream is already finished");
-      checkPieces(this.#state, input);
+      this.#state.ensureOpen();
+      const state = this.#state;
+      checkPieces(input, (count) => state.run(() => wasm.checker_update(count)));
     }
 
-    // The verdict on the whole text; asked again, the same.
+    // The verdict on the whole text; it ends the stream, as the other finishes do.
     finish() {
-      if (this.#verdict === undefined) {
-        this.#verdict = faultOf(this.#state.run(() => wasm.checker_finish(), true));
-      }
-      return this.#verdict === null ? null : { ...this.#verdict };
+      return faultOf(this.#state.run(() => wasm.checker_finish(), true));
     }
   }
 

@@ -1,17 +1,20 @@
 // The package as a user has it: installed from its tarball, imported by name. The C programs
-// (B90_PROGRAMS) are the reference for the text; the scalar-only module (B90_SCALAR_PACKAGE)
-// must agree with the SIMD one on every input.
+// (B90_PROGRAMS) are the reference for the text, with the shared test vectors (B90_VECTORS);
+// the scalar-only module (B90_SCALAR_PACKAGE) must agree with the SIMD one on every input.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import { test } from "node:test";
+import { Worker } from "node:worker_threads";
 
 import * as b90 from "b90";
 
 const programs = process.env.B90_PROGRAMS;
 const scalarPackage = process.env.B90_SCALAR_PACKAGE;
+const vectors = process.env.B90_VECTORS;
 
 // What b90 writes for `input` with these arguments.
 function program(args, input) {
@@ -183,27 +186,28 @@ test("refuses wrong arguments and calls after finish", async () => {
     [() => b90.encode([1, 2]), TypeError],
     [() => b90.encode(data, 76), TypeError],
     [() => b90.encode(data, null), TypeError],
-    [() => b90.decode(5), TypeError],
-    [() => b90.decode(null), TypeError],
-    [() => b90.check({}), TypeError],
-    [() => new b90.Decoder().update(1), TypeError],
+    [() => b90.encode("text"), /^TypeError: data must be an ArrayBuffer or an ArrayBufferView, not string$/],
+    // Where text is expected, the message says that strings are taken too.
+    ...[() => b90.decode(5), () => b90.decode(null), () => b90.check({}),
+        () => new b90.Checker().update([33]), () => new b90.Decoder().update(1)].map((call) =>
+      [call, /^TypeError: text must be a string, an ArrayBuffer or an ArrayBufferView, not /]),
     ...[-1, 1.5, NaN, Infinity, 2 ** 53, "76", null, 10n].map((lineLength) =>
       [() => b90.encode(data, { lineLength }), RangeError]),
     [() => new b90.Encoder({ lineLength: -1 }), RangeError],
   ];
   for (const [call, error] of table) {
-    assert.throws(call, error, call.toString());
+    assert.throws(call, error instanceof RegExp ? (thrown) => error.test(String(thrown)) : error,
+                  call.toString());
   }
   assert.equal(b90.encode(data, { lineLength: 2 ** 53 - 1 }), b90.encode(data, { lineLength: 1000 }));
 
-  const finished = [new b90.Encoder(), new b90.Decoder(), new b90.Checker()];
-  for (const stream of finished) {
+  // finish() ends every stream alike: whatever comes after it throws.
+  for (const stream of [new b90.Encoder(), new b90.Decoder(), new b90.Checker()]) {
     stream.finish();
-    assert.throws(() => stream.update(data), Error);
+    const name = stream.constructor.name;
+    assert.throws(() => stream.finish(), /^Error: the stream is already finished$/, `${name}.finish`);
+    assert.throws(() => stream.update(data), /^Error: the stream is already finished$/, `${name}.update`);
   }
-  assert.throws(() => finished[0].finish(), Error);
-  assert.throws(() => finished[1].finish(), Error);
-  assert.equal(finished[2].finish(), null);
 
   const numbers = new ReadableStream({
     start(controller) {
@@ -239,5 +243,177 @@ test("the SIMD and the scalar-only modules agree", { skip: !scalarPackage }, asy
       assert.notEqual(b90.check(damaged), null);
       assert.deepEqual(scalar.check(damaged), b90.check(damaged));
     }
+  }
+});
+
+// The shared vectors' records: byte strings in hexadecimal, "-" for none.
+function readVectors() {
+  const bytes = (hex) => (hex === "-" ? new Uint8Array(0) : new Uint8Array(Buffer.from(hex, "hex")));
+  return readFileSync(vectors, "utf8").split("\n")
+    .filter((line) => line !== "" && !line.startsWith("#"))
+    .map((line) => line.split("\t"))
+    .map(([kind, ...fields]) => {
+      if (kind === "encode") return { kind, lineLength: Number(fields[0]), data: bytes(fields[1]), text: bytes(fields[2]) };
+      if (kind === "decode") return { kind, text: bytes(fields[0]), data: bytes(fields[1]) };
+      const [text, fault, offset, line, column] = fields;
+      return { kind, text: bytes(text), fault: fault === "canonical" ? null
+        : { kind: fault, offset: Number(offset), line: Number(line), column: Number(column) } };
+    });
+}
+
+// A byte string as text: one code unit a byte, as the package reads a string.
+const latin1 = (bytes) => Buffer.from(bytes).toString("latin1");
+
+test("the shared test vectors, one-shot and a character at a time", { skip: !vectors }, () => {
+  const records = readVectors();
+  assert.ok(records.length > 100);
+  for (const record of records) {
+    const name = JSON.stringify(latin1(record.text));
+    if (record.kind === "encode") {
+      const options = { lineLength: record.lineLength };
+      assert.equal(b90.encode(record.data, options), latin1(record.text), name);
+      const encoder = new b90.Encoder(options);
+      const pieces = Array.from(record.data, (byte) => encoder.update(new Uint8Array([byte])));
+      assert.equal(pieces.join("") + encoder.finish(), latin1(record.text), `${name} a byte at a time`);
+    }
+    if (record.kind === "encode" || record.kind === "decode") {
+      for (const text of [record.text, latin1(record.text)]) {
+        assert.deepEqual(b90.decode(text), record.data, name);
+        const decoder = new b90.Decoder();
+        const parts = Array.from(text, (_, i) => decoder.update(text.slice(i, i + 1)));
+        assert.deepEqual(concatenate([...parts, decoder.finish()]), record.data, `${name} in pieces`);
+      }
+    }
+    const fault = record.kind === "check" ? record.fault : record.kind === "encode" ? null : undefined;
+    if (fault !== undefined) {
+      for (const text of [record.text, latin1(record.text)]) {
+        assert.deepEqual(b90.check(text), fault, name);
+        const checker = new b90.Checker();
+        for (let i = 0; i < text.length; i++) checker.update(text.slice(i, i + 1));
+        assert.deepEqual(checker.finish(), fault, `${name} in pieces`);
+      }
+    }
+  }
+});
+
+// The kinds of input a caller may pass, each holding `bytes`.
+function inputKinds(bytes) {
+  const shifted = new Uint8Array(bytes.length + 3);
+  shifted.set(bytes, 3);
+  const shared = new Uint8Array(new SharedArrayBuffer(bytes.length));
+  shared.set(bytes);
+  const kinds = [bytes, Buffer.from(bytes), bytes.slice().buffer, new DataView(shifted.buffer, 3),
+                 shifted.subarray(3), shared, shared.buffer, new Uint8ClampedArray(bytes)];
+  if (bytes.length % 2 === 0) kinds.push(new Uint16Array(bytes.slice().buffer));
+  return kinds;
+}
+
+test("small values: every length to 300, every kind of input, as the streams and b90 do", () => {
+  for (let length = 0; length <= 300; length++) {
+    const data = new Uint8Array(randomBytes(length));
+    const expected = program([], data).toString("latin1");
+    for (const input of inputKinds(data)) {
+      assert.equal(b90.encode(input), expected, `${length} bytes as ${input.constructor.name}`);
+    }
+    for (const lineLength of [0, 1, 4, 5, 6, 7, 76]) {
+      const encoder = new b90.Encoder({ lineLength });
+      const streamed = encoder.update(data) + encoder.finish();
+      assert.equal(b90.encode(data, { lineLength }), streamed, `${length} bytes, lines of ${lineLength}`);
+    }
+
+    // Text with everything decoding skips, as a string and as every kind of bytes.
+    const text = untidyText(length);
+    const textBytes = Uint8Array.from(text, (c) => (c.charCodeAt(0) < 0x80 ? c.charCodeAt(0) : 0xff));
+    const decoded = new Uint8Array(program(["-d"], textBytes));
+    const decoder = new b90.Decoder();
+    assert.deepEqual(concatenate([decoder.update(text), decoder.finish()]), decoded);
+    for (const input of [text, ...inputKinds(textBytes)]) {
+      assert.deepEqual(b90.decode(input), decoded, `${JSON.stringify(text)} as ${input.constructor.name}`);
+    }
+    assert.deepEqual(b90.decode(expected), data);
+  }
+});
+
+test("text of code units above 0xFF, in one piece and in several", () => {
+  // A code unit whose low byte is a digit or whitespace must not pass for it.
+  for (const size of [10, 1000, (1 << 20) + 10]) {
+    const canonical = b90.encode(randomBytes(size));
+    const at = Math.floor(canonical.length / 2);
+    for (const unit of ["\u0121", "\u010a", "\u4e20", "\ud83d"]) {
+      const damaged = canonical.slice(0, at) + unit + canonical.slice(at);
+      assert.deepEqual(b90.decode(damaged), b90.decode(canonical), `U+${unit.charCodeAt(0).toString(16)}`);
+      const line = damaged.slice(0, at).split("\n").length;
+      const column = at - damaged.lastIndexOf("\n", at - 1);
+      assert.deepEqual(b90.check(damaged), { kind: "not_whitespace", offset: at, line, column });
+    }
+  }
+});
+
+test("encode refuses, before any work, text longer than a string holds", () => {
+  // 2^29 - 24 characters is V8's longest string: 430 MiB of data encode to more.
+  const data = new Uint8Array(430 << 20);
+  const message = /^RangeError: encode: the text would be \d+ characters, and a string holds at most 536870888; encode it in pieces with Encoder or EncoderStream$/;
+  for (const lineLength of [76, 0]) {
+    assert.throws(() => b90.encode(data, { lineLength }), (error) => message.test(String(error)));
+  }
+  assert.throws(() => new b90.Encoder().update(data), /^RangeError: Encoder\.update: the text would be/);
+});
+
+test("a SharedArrayBuffer written by another thread meanwhile: a result of its size, or a clear error", async () => {
+  // A worker keeps writing digits, line feeds and other bytes into the buffer while this thread
+  // encodes, decodes and checks it, whole and in views of several sizes.
+  const shared = new SharedArrayBuffer((3 << 20) + 5);
+  const view = new Uint8Array(shared);
+  const worker = new Worker(`
+    const { workerData, parentPort } = require("node:worker_threads");
+    const bytes = new Uint8Array(workerData);
+    const stop = new Int32Array(new SharedArrayBuffer(4));
+    parentPort.postMessage(stop.buffer);
+    let seed = 1;
+    while (Atomics.load(stop, 0) === 0) {
+      for (let i = 0; i < 4096; i++) {
+        seed = (seed * 1103515245 + 12345) >>> 0;
+        bytes[seed % bytes.length] = [0x21, 0x7a, 0x0a, 0x7e, 0x55][seed >>> 29] ?? 0x40;
+      }
+    }`, { eval: true, workerData: shared });
+  const stop = new Int32Array(await new Promise((resolve) => worker.once("message", resolve)));
+  try {
+    for (let round = 0; round < 8; round++) {
+      for (const size of [20, 300, 70_000, shared.byteLength]) {
+        const input = round % 2 === 0 ? view.subarray(0, size) : new DataView(shared, 0, size);
+        const text = b90.encode(input);
+        assert.equal(text.length, b90.encode(new Uint8Array(size)).length);
+        try {
+          assert.ok(b90.decode(input).length <= Math.ceil(size / 5) * 4);
+          const decoder = new b90.Decoder();
+          decoder.update(input);
+          decoder.finish();
+        } catch (error) {
+          assert.match(String(error), /^Error: the text changed while it was decoded: a SharedArrayBuffer written by another thread meanwhile$/);
+        }
+        const fault = b90.check(input);
+        assert.ok(fault === null || (fault.offset < size && fault.line >= 1 && fault.column >= 1));
+      }
+    }
+  } finally {
+    Atomics.store(stop, 0, 1);
+    await worker.terminate();
+  }
+});
+
+test("B90_KERNEL: a kernel of this module, one of another build's, or no kernel's name", () => {
+  const load = (kernel) => spawnSync(process.execPath, ["--input-type=module", "-e",
+    'const b90 = await import("b90"); console.log(b90.kernel, b90.encode(new Uint8Array([1, 2, 3])).trim())'],
+    { env: { ...process.env, B90_KERNEL: kernel }, encoding: "utf8" });
+  const expected = `${b90.kernel} ${b90.encode(new Uint8Array([1, 2, 3])).trim()}\n`;
+  assert.equal(load("scalar").stdout, `scalar ${b90.encode(new Uint8Array([1, 2, 3])).trim()}\n`);
+  // Another build's kernel, or none: the fastest of this module runs, and `kernel` names it.
+  for (const kernel of ["avx2", "sse4.1", "avx512", "neon", ""]) {
+    assert.equal(load(kernel).stdout, expected, kernel);
+  }
+  for (const kernel of ["avx3", "SCALAR", "simd128 ", "a-name-longer-than-the-room"]) {
+    const run = load(kernel);
+    assert.notEqual(run.status, 0);
+    assert.match(run.stderr, new RegExp(`Error: B90_KERNEL names no kernel: "${kernel}"; the kernels are scalar, sse4\\.1, avx2, avx512, neon, simd128`));
   }
 });

@@ -18,6 +18,7 @@ npm install --offline --no-audit --no-fund --silent "./$tarball"
 cp "$top"/javascript/tests/*.test.mjs "$top"/javascript/tests/typing/*.mts .
 
 B90_PROGRAMS=${B90_PROGRAMS:-$top/build/release} B90_SCALAR_PACKAGE=$top/build/wasm/scalar-package \
+  B90_VECTORS=$top/tests/vectors/vectors.tsv \
   node --test ./*.test.mjs
 
 # The typings: a program that uses every name compiles; the misuses each fail to.

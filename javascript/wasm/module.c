@@ -1,15 +1,23 @@
-/* The WebAssembly module's exports for the JavaScript package: libb90's streaming calls on
- * buffers of the module's own, a piece at a time. JavaScript copies each piece in and the result
- * out, and keeps each stream's state in an object of its own, copying it in for a call and back
- * after, so no call can reach memory outside these buffers. */
+/* The WebAssembly module's exports for the JavaScript package: libb90's calls on buffers of the
+ * module's own, a piece at a time. JavaScript copies each piece in and the result out. A
+ * one-shot call of JavaScript's runs to its end before any other, so it uses the state here as
+ * its own; each stream object keeps its state in bytes of its own, copying it in for a call and
+ * back after. No call can reach memory outside these buffers. */
 #include <b90.h>
 #include <stddef.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #define EXPORT(name) __attribute__((export_name(#name)))
 
 /* Data a piece; its text, even in lines of one character, fits in the text buffer. */
 #define DATA_PIECE (1u << 20)
 #define TEXT_PIECE (B90_ENCODER_UPDATE_MAX(DATA_PIECE, 1) + B90_ENCODER_FINISH_MAX)
+
+/* JavaScript hands text over a piece of DATA_PIECE code units at a time, and a string's units
+ * come as two bytes each before narrow() makes them one. */
+typedef char text_piece_holds_units[TEXT_PIECE >= 2 * DATA_PIECE ? 1 : -1];
 
 static unsigned char data_buffer[DATA_PIECE];
 /* The text of a piece behind the headroom that decoding it in place needs. */
@@ -36,6 +44,26 @@ EXPORT(text) unsigned char* text(void) {
 }
 EXPORT(text_size) size_t text_size(void) {
   return TEXT_PIECE;
+}
+/* Turns text()[0, 2 * size), size UTF-16 code units as a string's ucs2 bytes give them, into
+ * text()[0, size), a byte a unit: a unit past ASCII becomes 0x80, which is no digit and no
+ * whitespace, as the unit is neither. Each byte is written after the unit it comes from is
+ * read, so the two may share the buffer. */
+EXPORT(narrow) void narrow(size_t size) {
+  unsigned char* bytes = text();
+  size_t i = 0;
+#ifdef __wasm_simd128__
+  const v128_t past_ascii = wasm_i16x8_splat(0x80);
+  for (; i + 16 <= size; i += 16) {
+    const v128_t low = wasm_u16x8_min(wasm_v128_load(bytes + 2 * i), past_ascii);
+    const v128_t high = wasm_u16x8_min(wasm_v128_load(bytes + 2 * i + 16), past_ascii);
+    wasm_v128_store(bytes + i, wasm_u8x16_narrow_i16x8(low, high));
+  }
+#endif
+  for (; i < size; i++) {
+    const unsigned unit = bytes[2 * i] | (unsigned)bytes[2 * i + 1] << 8;
+    bytes[i] = (unsigned char)(unit < 0x80 ? unit : 0x80);
+  }
 }
 /* Where decoder_update leaves its bytes. */
 EXPORT(decoded) unsigned char* decoded(void) {
@@ -69,6 +97,22 @@ static long written_or_failed(b90_status status, size_t written) {
   return status == B90_OK ? (long)written : -1;
 }
 
+/* The one-shot calls, on the whole of an input that fits in one piece. */
+
+/* Encodes data[0, size), size up to data_size(), into text(). */
+EXPORT(encode) long encode(size_t size, size_t line_length) {
+  size_t written = 0;
+  return written_or_failed(b90_encode(data_buffer, size, line_length, text(), TEXT_PIECE, &written),
+                           written);
+}
+/* Decodes text()[0, size), size up to data_size(), into data(): the room of the most it can
+ * hold, so the digits are not counted first. */
+EXPORT(decode) long decode(size_t size) {
+  size_t written = 0;
+  return written_or_failed(b90_decode(text(), size, data_buffer, sizeof data_buffer, &written),
+                           written);
+}
+
 EXPORT(encoder_init) void encoder_init(size_t line_length) {
   b90_encoder_init(&state.encoder, line_length);
 }
@@ -93,6 +137,10 @@ EXPORT(decoder_update) long decoder_update(size_t size) {
   return written_or_failed(b90_decoder_update_in_place(&state.decoder, text_buffer, size, &written),
                            written);
 }
+/* The digits of the unfinished group the decoder holds. */
+EXPORT(decoder_carry) size_t decoder_carry(void) {
+  return state.decoder.carry_size;
+}
 EXPORT(decoder_finish) long decoder_finish(void) {
   size_t written = 0;
   return written_or_failed(
@@ -105,6 +153,13 @@ static int keep_fault(const b90_check_result* result) {
   fault_fields[2] = (double)result->line;
   fault_fields[3] = (double)result->column;
   return (int)result->fault;
+}
+
+/* Checks text()[0, size); returns the fault, as checker_finish does. */
+EXPORT(check) int check(size_t size) {
+  b90_check_result result;
+  b90_check(text(), size, &result);
+  return keep_fault(&result);
 }
 
 EXPORT(checker_init) void checker_init(void) {
