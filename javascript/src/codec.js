@@ -380,43 +380,41 @@ function createCodec(instance, requestedKernel) {
     return smallBytes.slice(0, at);
   }
 
-  function throwChanged() {
-    throw new Error("the text changed while it was decoded: a SharedArrayBuffer written by " +
-                    "another thread meanwhile");
-  }
-
   // Decodes text[0, text.length) through `update`, which decodes the piece in the text buffer
-  // and returns where its bytes are and how many; counts the digits first, so that the output
-  // is made once at its size. `carry` digits of an unfinished group come before the text.
-  function decodeCounted(text, carry, update, finish) {
+  // and leaves its bytes at DECODED, and then `finish`, if given, which leaves the last group's
+  // at DATA. `carry` digits of an unfinished group come before the text. The digits are counted
+  // first, so that the output is made once at its size; but bytes that another thread may write
+  // meanwhile are read once, into room for the most they can hold, cut to what they held.
+  function decodePieces(text, carry, update, finish) {
     const size = text.length;
-    let digits = carry;
-    for (let start = 0; start < size; start += TEXT_PIECE) {
-      const count = Math.min(TEXT_PIECE, size - start);
-      putText(text, start, count);
-      digits += wasm.digits(count);
+    const readOnce = typeof text !== "string" && isSharedBuffer(text.buffer);
+    let length;
+    if (readOnce) {
+      length = Math.floor((carry + size) / 5) * 4 + (finish === null ? 0 : 3);
+    } else {
+      let digits = carry;
+      for (let start = 0; start < size; start += TEXT_PIECE) {
+        const count = Math.min(TEXT_PIECE, size - start);
+        putText(text, start, count);
+        digits += wasm.digits(count);
+      }
+      length = Math.floor(digits / 5) * 4 + (finish === null ? 0 : Math.max(0, (digits % 5) - 1));
     }
-    const groups = Math.floor(digits / 5);
-    const last = finish ? Math.max(0, (digits % 5) - 1) : 0;
-    const output = new Uint8Array(groups * 4 + last);
+    const output = new Uint8Array(length);
     let at = 0;
     for (let start = 0; start < size; start += TEXT_PIECE) {
       const count = Math.min(TEXT_PIECE, size - start);
       putText(text, start, count);
       const written = succeeded(update(count));
-      // A buffer that another thread writes may hold other digits the second time it is read.
-      if (written > output.length - at) throwChanged();
       output.set(heap.subarray(DECODED, DECODED + written), at);
       at += written;
     }
-    if (finish) {
+    if (finish !== null) {
       const written = succeeded(finish());
-      if (written > output.length - at) throwChanged();
       output.set(heap.subarray(DATA, DATA + written), at);
       at += written;
     }
-    if (at !== output.length) throwChanged();
-    return output;
+    return at === length ? output : output.slice(0, at);
   }
 
   function decode(text) {
@@ -429,7 +427,7 @@ function createCodec(instance, requestedKernel) {
       return heap.slice(DATA, DATA + written);
     }
     wasm.decoder_init();
-    return decodeCounted(input, 0, wasm.decoder_update, wasm.decoder_finish);
+    return decodePieces(input, 0, wasm.decoder_update, wasm.decoder_finish);
   }
 
   class Decoder {
@@ -450,7 +448,7 @@ function createCodec(instance, requestedKernel) {
       }
       const state = this.#state;
       const carry = state.run(() => wasm.decoder_carry());
-      return decodeCounted(input, carry, (count) => state.run(() => wasm.decoder_update(count)),
+      return decodePieces(input, carry, (count) => state.run(() => wasm.decoder_update(count)),
                            null);
     }
 

@@ -359,9 +359,9 @@ test("encode refuses, before any work, text longer than a string holds", () => {
   assert.throws(() => new b90.Encoder().update(data), /^RangeError: Encoder\.update: the text would be/);
 });
 
-test("a SharedArrayBuffer written by another thread meanwhile: a result of its size, or a clear error", async () => {
-  // A worker keeps writing digits, line feeds and other bytes into the buffer while this thread
-  // encodes, decodes and checks it, whole and in views of several sizes.
+test("a SharedArrayBuffer written by another thread meanwhile: the answer for the bytes as read", async () => {
+  // A worker keeps turning digits into other bytes and back while this thread encodes, decodes
+  // and checks the buffer, whole and in views of several sizes.
   const shared = new SharedArrayBuffer((3 << 20) + 5);
   const view = new Uint8Array(shared);
   const worker = new Worker(`
@@ -372,8 +372,8 @@ test("a SharedArrayBuffer written by another thread meanwhile: a result of its s
     let seed = 1;
     while (Atomics.load(stop, 0) === 0) {
       for (let i = 0; i < 4096; i++) {
-        seed = (seed * 1103515245 + 12345) >>> 0;
-        bytes[seed % bytes.length] = [0x21, 0x7a, 0x0a, 0x7e, 0x55][seed >>> 29] ?? 0x40;
+        seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+        bytes[seed % bytes.length] = [0x21, 0x7a, 0x0a, 0x7e][seed >>> 30];
       }
     }`, { eval: true, workerData: shared });
   const stop = new Int32Array(await new Promise((resolve) => worker.once("message", resolve)));
@@ -381,16 +381,12 @@ test("a SharedArrayBuffer written by another thread meanwhile: a result of its s
     for (let round = 0; round < 8; round++) {
       for (const size of [20, 300, 70_000, shared.byteLength]) {
         const input = round % 2 === 0 ? view.subarray(0, size) : new DataView(shared, 0, size);
-        const text = b90.encode(input);
-        assert.equal(text.length, b90.encode(new Uint8Array(size)).length);
-        try {
-          assert.ok(b90.decode(input).length <= Math.ceil(size / 5) * 4);
-          const decoder = new b90.Decoder();
-          decoder.update(input);
-          decoder.finish();
-        } catch (error) {
-          assert.match(String(error), /^Error: the text changed while it was decoded: a SharedArrayBuffer written by another thread meanwhile$/);
-        }
+        assert.equal(b90.encode(input).length, b90.encode(new Uint8Array(size)).length);
+        // At most the bytes of every character a digit.
+        const most = b90.decode("!".repeat(size)).length;
+        assert.ok(b90.decode(input).length <= most);
+        const decoder = new b90.Decoder();
+        assert.ok(decoder.update(input).length + decoder.finish().length <= most);
         const fault = b90.check(input);
         assert.ok(fault === null || (fault.offset < size && fault.line >= 1 && fault.column >= 1));
       }
