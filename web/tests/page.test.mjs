@@ -32,6 +32,9 @@ function findChromium() {
 }
 
 let server;
+// Another origin, which nothing of the page may reach.
+let elsewhere;
+const elsewhereRequests = [];
 let browser;
 let page;
 let folder;
@@ -40,6 +43,7 @@ const problems = [];
 
 before(async () => {
   server = await serve(site);
+  elsewhere = await serve(site, (request) => elsewhereRequests.push(request.url));
   folder = mkdtempSync(join(tmpdir(), "b90-page-"));
   browser = await chromium.launch({
     executablePath: findChromium(),
@@ -65,6 +69,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.close();
+  elsewhere?.close();
   rmSync(folder, { recursive: true, force: true });
 });
 
@@ -88,10 +93,23 @@ async function downloaded() {
   return readFileSync(await download.path());
 }
 
-async function chooseFile(name, contents) {
+function writeFile(name, contents) {
   const path = join(folder, name);
   writeFileSync(path, contents);
-  await page.getByLabel("File").setInputFiles(path);
+  return path;
+}
+
+async function chooseFile(name, contents) {
+  await page.getByLabel("File").setInputFiles(writeFile(name, contents));
+}
+
+// A file dropped on the page, as a person drags one there.
+async function dropFile(name, contents) {
+  await page.evaluate(([fileName, bytes]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], fileName));
+    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [name, Array.from(contents)]);
 }
 
 test("encodes a chosen file as b90 does, with the line length asked for", async () => {
@@ -144,6 +162,68 @@ test("checks text: canonical, and each fault shown and selected in the field", a
       (field) => field.value.slice(field.selectionStart, field.selectionEnd));
     assert.equal(selection, selected);
   }
+});
+
+// Text of a file large enough that a run over it is still going when the test acts.
+let largeText = null;
+function largeFile() {
+  largeText ??= b90([], randomBytes(40 << 20));
+  return writeFile("large.txt", largeText);
+}
+
+test("while a run goes on, its input cannot change; another file chosen cancels it first", async () => {
+  await page.getByLabel("File").setInputFiles(largeFile());
+  await page.getByRole("button", { name: "Decode", exact: true }).click();
+  await status().filter({ hasText: /^Decoding/ }).waitFor();
+  for (const control of [page.getByLabel("File"), page.getByLabel("Line length"),
+                         ...["Encode", "Decode", "Check"].map((name) => page.getByRole("button", { name, exact: true }))]) {
+    assert.equal(await control.isDisabled(), true, await control.evaluate((element) => element.outerHTML));
+  }
+  assert.equal(await page.getByLabel("Text").evaluate((field) => field.readOnly), true);
+
+  // A file dropped meanwhile: the run over large.txt stops, and offers nothing under any name.
+  const other = randomBytes(1000);
+  await dropFile("other.bin", other);
+  await status().filter({ hasText: /^Cancelled: decoding large\.txt was stopped\.$/ }).waitFor();
+  assert.equal(await page.getByRole("link", { name: /^Download / }).count(), 0);
+  assert.match(await page.locator("#file-note").textContent(), /^other\.bin, 1,000 bytes/);
+
+  // The result of a run names the input it was started on.
+  await press("Encode", /^Encoded 1,000 bytes/);
+  await page.getByRole("link", { name: /^Download other\.bin\.txt \(/ }).waitFor();
+  assert.deepEqual(await downloaded(), b90([], other));
+  await page.getByLabel("File").setInputFiles([]);
+});
+
+test("Cancel stops a run between its pieces; the next run goes as usual", async () => {
+  await page.getByLabel("File").setInputFiles(largeFile());
+  await page.getByRole("button", { name: "Check", exact: true }).click();
+  await page.getByRole("button", { name: "Cancel" }).click();
+  await status().filter({ hasText: /^Cancelled: checking large\.txt was stopped\.$/ }).waitFor();
+  assert.equal(await page.getByRole("button", { name: "Cancel" }).isVisible(), false);
+  assert.equal(await page.getByRole("button", { name: "Check", exact: true }).isDisabled(), false);
+  // Whatever the stopped run had still to say is not shown.
+  await page.waitForTimeout(500);
+  assert.match(await status().textContent(), /^Cancelled/);
+  await press("Check", /^Canonical/);
+});
+
+test("the page's policy holds in its worker: a request to another origin is refused", async () => {
+  const [worker] = page.workers();
+  assert.ok(worker, "the page has a worker");
+  const outcome = await worker.evaluate(async (url) => {
+    try {
+      await fetch(url);
+      return "reached";
+    } catch (error) {
+      return `refused: ${error.message}`;
+    }
+  }, `${elsewhere.url}from-the-worker`);
+  assert.match(outcome, /^refused/);
+  assert.deepEqual(elsewhereRequests, []);
+  // The browser says why; that message is expected.
+  const refusals = problems.filter((problem) => /Refused to connect .*from-the-worker/.test(problem));
+  problems.splice(0, problems.length, ...problems.filter((problem) => !refusals.includes(problem)));
 });
 
 test("the page logged no error and sent no request outside its origin", () => {

@@ -11,9 +11,10 @@ const TYPES = {
   ".svg": "image/svg+xml",
 };
 
-// Serves `folder`; resolves to { url, close }.
-export function serve(folder) {
+// Serves `folder`, telling `onRequest` of each request if given; resolves to { url, close }.
+export function serve(folder, onRequest) {
   const server = createServer((request, response) => {
+    onRequest?.(request);
     const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
     const file = join(folder, path.endsWith("/") ? `${path}index.html` : path);
     let found = false;
