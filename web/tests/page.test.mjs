@@ -226,6 +226,32 @@ test("the page's policy holds in its worker: a request to another origin is refu
   problems.splice(0, problems.length, ...problems.filter((problem) => !refusals.includes(problem)));
 });
 
+test("the package needs 'wasm-unsafe-eval' in a page's policy, as its README says", async () => {
+  // A page of this origin that imports the package under each policy, and says what came of it.
+  const probe = await browser.newPage();
+  try {
+    for (const [policy, expected] of [["script-src 'self'", /^CompileError/],
+                                      ["script-src 'self' 'wasm-unsafe-eval'", /^imported$/]]) {
+      await probe.route(`${server.url}probe.html`, (route) => route.fulfill({
+        contentType: "text/html",
+        body: `<meta http-equiv="Content-Security-Policy" content="${policy}">` +
+              `<script type="module" src="probe.mjs"></script>`,
+      }));
+      await probe.route(`${server.url}probe.mjs`, (route) => route.fulfill({
+        contentType: "text/javascript",
+        body: 'import("./b90.mjs").then(() => "imported", (error) => `${error.name}: ${error.message}`)' +
+              '.then((outcome) => { document.title = outcome; });',
+      }));
+      await probe.goto(`${server.url}probe.html`);
+      await probe.waitForFunction(() => document.title !== "");
+      assert.match(await probe.title(), expected, policy);
+      await probe.unrouteAll();
+    }
+  } finally {
+    await probe.close();
+  }
+});
+
 test("the page logged no error and sent no request outside its origin", () => {
   assert.deepEqual(problems, []);
 });
