@@ -75,20 +75,33 @@ function createCodec(instance, requestedKernel) {
     return typeof SharedArrayBuffer === "function" && buffer instanceof SharedArrayBuffer;
   }
 
-  // The bytes of `data`, any ArrayBufferView or ArrayBuffer, without a copy, at the length it
-  // has now: a view that follows a growable SharedArrayBuffer would follow it as another
-  // thread grows it.
+  // The built-in accessors of views and buffers: a property of an object's own, or a prototype
+  // it was given, cannot change what they read.
+  const accessor = (prototype, name) => Object.getOwnPropertyDescriptor(prototype, name).get;
+  const typedArrayPrototype = Object.getPrototypeOf(Uint8Array.prototype);
+  const arrayLength = accessor(typedArrayPrototype, "length");
+  const arrayBuffer = accessor(typedArrayPrototype, "buffer");
+  const arrayOffset = accessor(typedArrayPrototype, "byteOffset");
+  const arrayByteLength = accessor(typedArrayPrototype, "byteLength");
+  const viewBuffer = accessor(DataView.prototype, "buffer");
+  const viewOffset = accessor(DataView.prototype, "byteOffset");
+  const viewByteLength = accessor(DataView.prototype, "byteLength");
+  const bufferByteLength = accessor(ArrayBuffer.prototype, "byteLength");
+  const sharedByteLength = typeof SharedArrayBuffer === "function"
+    ? accessor(SharedArrayBuffer.prototype, "byteLength") : null;
+
+  // A view of our own of the bytes of `data`, any ArrayBufferView or ArrayBuffer, without a
+  // copy, at the length it has now: a view that follows a growable SharedArrayBuffer would
+  // follow it as another thread grows it.
   function bytesOf(data, expected) {
-    if (data instanceof Uint8Array) {
-      // Only a SharedArrayBuffer changes length during a call.
-      return isSharedBuffer(data.buffer) ? data.subarray(0, data.length) : data;
-    }
     if (ArrayBuffer.isView(data)) {
-      return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+      // A DataView or a typed array; an accessor throws TypeError for the other.
+      return data instanceof DataView
+        ? new Uint8Array(viewBuffer.call(data), viewOffset.call(data), viewByteLength.call(data))
+        : new Uint8Array(arrayBuffer.call(data), arrayOffset.call(data), arrayByteLength.call(data));
     }
-    if (data instanceof ArrayBuffer || isSharedBuffer(data)) {
-      return new Uint8Array(data, 0, data.byteLength);
-    }
+    if (data instanceof ArrayBuffer) return new Uint8Array(data, 0, bufferByteLength.call(data));
+    if (isSharedBuffer(data)) return new Uint8Array(data, 0, sharedByteLength.call(data));
     throw new TypeError(`${expected}, not ${typeName(data)}`);
   }
 
@@ -296,12 +309,16 @@ function createCodec(instance, requestedKernel) {
   }
 
   function encode(data, options) {
-    // Small data is read once, byte by byte, so it needs no view of its own.
-    let bytes = data instanceof Uint8Array ? data : dataOf(data);
-    const lineLength = options === undefined ? LINE_LENGTH : lineLengthOf(options);
+    // Small data in a Uint8Array is read once, byte by byte, so it needs no view of our own.
+    if (options === undefined && data instanceof Uint8Array) {
+      const size = arrayLength.call(data);
+      if (size < SMALL_DATA) return encodeSmall(data, size, LINE_LENGTH);
+    }
+    // The options first: their getters could resize the data's buffer.
+    const lineLength = lineLengthOf(options);
+    const bytes = dataOf(data);
     const size = bytes.length;
     if (size < SMALL_DATA) return encodeSmall(bytes, size, lineLength);
-    if (bytes === data) bytes = dataOf(data);
     const length = encodedLength(size, lineLength);
     ensureStringFits(length, "encode");
     if (size <= DATA_SIZE) {
@@ -418,6 +435,11 @@ function createCodec(instance, requestedKernel) {
   }
 
   function decode(text) {
+    if (typeof text === "string" && text.length < SMALL_TEXT) return decodeSmall(text, text.length);
+    if (text instanceof Uint8Array) {
+      const size = arrayLength.call(text);
+      if (size < SMALL_TEXT) return decodeSmall(text, size);
+    }
     const input = textOf(text);
     const size = input.length;
     if (size < SMALL_TEXT) return decodeSmall(input, size);

@@ -107,6 +107,33 @@ test("takes every kind of bytes, and strings where text is expected", () => {
   }
 });
 
+test("reads bytes as they are, whatever properties the object given says", () => {
+  // Own properties that lie about a view, or a view whose buffer an options getter shrinks:
+  // what is encoded, decoded and checked is the bytes there are, never others.
+  for (const size of [10, 100, 5000]) {
+    const data = new Uint8Array(randomBytes(size));
+    const text = b90.encode(data);
+    const lying = new Uint8Array(data);
+    for (const name of ["length", "byteLength", "byteOffset"]) Object.defineProperty(lying, name, { value: 1 << 20 });
+    Object.defineProperty(lying, "buffer", { value: new ArrayBuffer(1 << 20) });
+    lying.subarray = () => new Uint8Array(0);
+    assert.equal(b90.encode(lying), text, `${size} bytes`);
+    assert.equal(b90.encode(lying, { lineLength: 76 }), text);
+    const lyingText = new Uint8Array(Buffer.from(text, "latin1"));
+    Object.defineProperty(lyingText, "length", { value: 3 });
+    assert.deepEqual(b90.decode(lyingText), data);
+    assert.equal(b90.check(lyingText), null);
+
+    const resizable = new ArrayBuffer(size, { maxByteLength: size });
+    new Uint8Array(resizable).set(data);
+    const shrinking = { get lineLength() { resizable.resize(size >> 1); return 76; } };
+    assert.equal(b90.encode(new Uint8Array(resizable), shrinking), b90.encode(data.subarray(0, size >> 1)));
+  }
+  const fake = Object.create(Uint8Array.prototype);
+  assert.throws(() => b90.encode(fake), TypeError);
+  assert.throws(() => b90.decode(fake), TypeError);
+});
+
 test("decoding skips every code unit outside ! to z", () => {
   assert.deepEqual(b90.decode("!!é!!😀!\u0100!!!\uffff!!"), b90.decode("!!!!!!!!!!"));
   assert.deepEqual(b90.decode("zzzzz"), new Uint8Array([0x9f, 0x9f, 0xf5, 0x5f]));
