@@ -55,11 +55,16 @@ if (flags.includes("--small")) {
     const text = b90.encode(data);
     const base64 = data.toString("base64");
     const repeat = repeatFor(size);
-    const [encode, toBase64, decode, fromBase64] = time([
+    // And what making decode's result alone costs: a Uint8Array of its own, which Buffer's
+    // pooled result is not.
+    const [encode, toBase64, decode, fromBase64, result] = time([
       () => b90.encode(data), () => data.toString("base64"),
-      () => b90.decode(text), () => Buffer.from(base64, "base64")], repeat);
+      () => b90.decode(text), () => Buffer.from(base64, "base64"), () => new Uint8Array(size)],
+      repeat);
     console.log(["JavaScript", "encode", size, encode * 1e9, toBase64 * 1e9, "buf.toString(\"base64\")"].join("\t"));
     console.log(["JavaScript", "decode", size, decode * 1e9, fromBase64 * 1e9, "Buffer.from(text, \"base64\")"].join("\t"));
+    console.log(["JavaScript", "new Uint8Array(bytes) alone", size, result * 1e9, fromBase64 * 1e9,
+                 "Buffer.from(text, \"base64\")"].join("\t"));
   }
 } else if (flags.includes("--thresholds")) {
   // The same file twice as data: modules, one always in plain JavaScript up to 300 bytes and one
