@@ -12,7 +12,9 @@ const REASONS = {
   not_whitespace: "character that is neither a digit nor whitespace",
 };
 
-// The runs the page has cancelled; a run looks here between its pieces.
+// The runs going on, and those of them the page has cancelled: a run looks there between its
+// pieces.
+const active = new Set();
 const cancelled = new Set();
 
 class Cancelled extends Error {}
@@ -70,9 +72,10 @@ async function check(id, input) {
 onmessage = async ({ data: message }) => {
   const { type, id } = message;
   if (type === "cancel") {
-    cancelled.add(id);
+    if (active.has(id)) cancelled.add(id);
     return;
   }
+  active.add(id);
   try {
     const { action, lineLength, file, text } = message;
     const input = { file, text };
@@ -82,6 +85,7 @@ onmessage = async ({ data: message }) => {
   } catch (error) {
     if (!(error instanceof Cancelled)) postMessage({ type: "error", id, message: error.message });
   } finally {
+    active.delete(id);
     cancelled.delete(id);
   }
 };

@@ -27,12 +27,13 @@ function createCodec(instance, requestedKernel) {
   const utf8 = new TextEncoder();
   const ascii = new TextDecoder();
 
-  // Below these sizes plain JavaScript beats a call into the module (bench/javascript_bench.mjs
-  // measures both): data bytes to encode, code units or bytes of text to decode, and code units
-  // of text copied by a loop rather than by Buffer's native write.
+  // Below these sizes plain JavaScript beats a call into the module (`node
+  // bench/javascript_bench.mjs --thresholds` measures both): data bytes to encode, code units or
+  // bytes of text to decode, and code units of text copied by a loop rather than by a native
+  // write.
   const SMALL_DATA = 48;
   const SMALL_TEXT = 40;
-  const SHORT_COPY = 32;
+  const SHORT_COPY = 40;
 
   // Node's Buffer over the module's memory moves ASCII between it and strings faster than
   // TextEncoder and TextDecoder.
@@ -121,14 +122,14 @@ function createCodec(instance, requestedKernel) {
   // the code unit is neither.
   function putText(text, start, count) {
     if (typeof text !== "string") {
-      if (count <= SHORT_COPY) {
+      if (count < SHORT_COPY) {
         for (let i = 0; i < count; i++) heap[TEXT + i] = text[start + i];
       } else {
         heap.set(text.subarray(start, start + count), TEXT);
       }
       return;
     }
-    if (count <= SHORT_COPY) {
+    if (count < SHORT_COPY) {
       for (let i = 0; i < count; i++) {
         const unit = text.charCodeAt(start + i);
         heap[TEXT + i] = unit < 0x80 ? unit : 0xff;
