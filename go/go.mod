@@ -1,0 +1,3 @@
+module libb90.invalid/b90
+
+go 1.19
