@@ -37,7 +37,9 @@ function createCodec(instance, requestedKernel) {
 
   // Node's Buffer over the module's memory moves ASCII between it and strings faster than
   // TextEncoder and TextDecoder.
-  const nodeHeap = typeof Buffer === "function" ? Buffer.from(wasm.memory.buffer) : null;
+  const nodeHeap = typeof Buffer === "function" &&
+    ["latin1Slice", "latin1Write", "ucs2Write"].every((name) => typeof Buffer.prototype[name] === "function")
+    ? Buffer.from(wasm.memory.buffer) : null;
   const asciiString = nodeHeap !== null
     ? (start, end) => nodeHeap.latin1Slice(start, end)
     : (start, end) => ascii.decode(heap.subarray(start, end));

@@ -252,6 +252,40 @@ test("the package needs 'wasm-unsafe-eval' in a page's policy, as its README say
   }
 });
 
+test("the package in the browser, with no Buffer, answers as in Node.js", async () => {
+  // The same inputs on both sides: pseudo-random bytes, and text with code units past Latin-1,
+  // in one piece and past the module's 1 MiB piece.
+  const run = async (b90) => {
+    const bytesOf = (size, seed) => {
+      const bytes = new Uint8Array(size);
+      for (let i = 0; i < size; i++) {
+        seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+        bytes[i] = seed >>> 24;
+      }
+      return bytes;
+    };
+    const digest = async (value) => {
+      const bytes = typeof value === "string" ? new TextEncoder().encode(value) : value;
+      return Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)),
+                        (b) => b.toString(16).padStart(2, "0")).join("");
+    };
+    const answers = [];
+    for (const size of [0, 20, 47, 48, 1000, (1 << 20) + 7, (3 << 20) + 1]) {
+      const data = bytesOf(size, size);
+      for (const lineLength of [76, 0]) {
+        const text = b90.encode(data, { lineLength });
+        answers.push(await digest(text), await digest(b90.decode(text)), b90.check(text));
+        const wide = `${text.slice(0, text.length >> 1)}\u4e21é${text.slice(text.length >> 1)}zz`;
+        answers.push(await digest(b90.decode(wide)), b90.check(wide));
+      }
+    }
+    return answers;
+  };
+  const inBrowser = await page.evaluate(`(async () => (${run.toString()})(await import("./b90.mjs")))()`);
+  const inNode = await run(await import(join(site, "b90.mjs")));
+  assert.deepEqual(inBrowser, inNode);
+});
+
 test("the page logged no error and sent no request outside its origin", () => {
   assert.deepEqual(problems, []);
 });
