@@ -57,15 +57,23 @@ static size_t b90go_decoder_finish(b90_decoder* decoder, void* data, size_t capa
   return b90_decoder_finish(decoder, data, capacity, &written) == B90_OK ? written : SIZE_MAX;
 }
 
-// Checks and decodes a piece in place; the fault, if the checker holds one, in *result.
-static size_t b90go_update_checked(b90_decoder* decoder, b90_checker* checker, void* buffer,
-                                   size_t size, b90_check_result* result) {
-  size_t written = 0;
-  if (b90_decoder_update_in_place_checked(decoder, checker, buffer, size, &written) != B90_OK) {
-    return SIZE_MAX;
+// Checks and decodes a piece in place: the bytes written, SIZE_MAX on failure, and the fault
+// if the checker holds one.
+typedef struct b90go_checked {
+  size_t written;
+  b90_check_result result;
+} b90go_checked;
+
+static b90go_checked b90go_update_checked(b90_decoder* decoder, b90_checker* checker,
+                                          void* buffer, size_t size) {
+  b90go_checked checked = {SIZE_MAX, {B90_CANONICAL, 0, 0, 0}};
+  if (b90_decoder_update_in_place_checked(decoder, checker, buffer, size, &checked.written) ==
+      B90_OK) {
+    b90_checker_failed(checker, &checked.result);
+  } else {
+    checked.written = SIZE_MAX;
   }
-  b90_checker_failed(checker, result);
-  return written;
+  return checked;
 }
 
 static b90_check_result b90go_checker_update(b90_checker* checker, const void* text,
@@ -235,11 +243,10 @@ func (c *cChecker) finish() *Fault {
 // updateChecked checks buffer[inPlaceHeadroom:] and decodes in place into buffer[:n] the groups
 // that end before the first fault, which it returns once it is certain.
 func updateChecked(d *cDecoder, c *cChecker, buffer []byte) (int, *Fault) {
-	var result C.b90_check_result
-	n := C.b90go_update_checked(&d.state, &c.state, pointer(buffer),
-		C.size_t(len(buffer)-inPlaceHeadroom), &result)
-	if n == failed {
+	checked := C.b90go_update_checked(&d.state, &c.state, pointer(buffer),
+		C.size_t(len(buffer)-inPlaceHeadroom))
+	if checked.written == failed {
 		panic("b90: the strict decoder could not decode in place")
 	}
-	return int(n), faultOf(result)
+	return int(checked.written), faultOf(checked.result)
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Go package's CI step, run from .ci/run after the release build (build/release holds the
 # programs and the library to install): the bundle's freshness, gofmt and go vet, the tests
-# under the race detector with the bundled library (the fuzz target's seeds among them, then a
-# short fuzzing run), the tests against the installed library (-tags b90_system), and a new
+# under the race detector with the bundled library (the fuzz target's seeds among them), 10 s of
+# fuzzing, the tests against the installed library (-tags b90_system), and a new
 # module that uses the package through a replace directive, built with no libb90 installed.
 # Offline: GOPROXY=off, with a cache of its own.
 #     bash go/ci.sh
@@ -29,9 +29,11 @@ unformatted=$(gofmt -l .)
 [ -z "$unformatted" ] || { echo "not gofmt-formatted: $unformatted" >&2; exit 1; }
 go vet ./...
 
-echo "-- go test -race, the bundled library; then fuzzing for 10 s, in the same build"
-# -fuzz runs every test first, so one build under the race detector serves both.
-go test -race -run . -fuzz FuzzStrictCheckDecode -fuzztime 10s .
+echo "-- go test -race, the bundled library"
+go test -race ./...
+
+echo "-- fuzzing FuzzStrictCheckDecode for 10 s"
+go test -run '^$' -fuzz FuzzStrictCheckDecode -fuzztime 10s .
 
 echo "-- go test -tags b90_system, against the installed library through pkg-config"
 prefix=$work/prefix

@@ -104,6 +104,11 @@ func testStreamCheck(t *testing.T, where string, text []byte, fault *Fault, stri
 			t.Errorf("%s: the strict decoder through %s reads %x, %v", where, name, data, err)
 		}
 	}
+	if fault == nil {
+		if err := iotest.TestReader(NewStrictDecoder(bytes.NewReader(text)), strict); err != nil {
+			t.Errorf("%s: %v", where, err)
+		}
+	}
 	for _, max := range []int{1, 2, 1 + len(text)/2} {
 		p := &pieces{random: rand.New(rand.NewSource(int64(max))), max: max}
 		var checker Checker
