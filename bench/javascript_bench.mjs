@@ -109,6 +109,21 @@ if (flags.includes("--small")) {
           "Buffer.from(base64)");
   compare("b90.encode, lines of 76", () => b90.encode(data), () => data.toString("base64"),
           "buffer.toString(base64)");
+  // One call a task, as a server makes them: what a batch of calls in one task shares, it
+  // makes again each time.
+  const task = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const seconds = [[], []];
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const [i, call] of [() => b90.encode(data), () => data.toString("base64")].entries()) {
+      await task();
+      const start = process.hrtime.bigint();
+      kept = call();
+      seconds[i].push(Number(process.hrtime.bigint() - start) / 1e9);
+    }
+  }
+  const [alone, aloneBase] = seconds.map(median);
+  rows.push(["b90.encode, lines of 76, one call a task", data.length / alone / 1e6,
+             "buffer.toString(base64)", data.length / aloneBase / 1e6, aloneBase / alone]);
   compare("b90.check", () => b90.check(text), () => b90.decode(text), "b90.decode");
   compare("b90.decode (simd128)", () => b90.decode(text), () => scalar.decode(text), "scalar module");
   compare("b90.encode (simd128)", () => b90.encode(data), () => scalar.encode(data), "scalar module");

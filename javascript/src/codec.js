@@ -292,6 +292,18 @@ function createCodec(instance, requestedKernel) {
     }
   }
 
+  // Where a large encode gathers its text before it becomes a string: kept until the task that
+  // made it ends, so that large encodes one after another make it once. A fresh buffer of that
+  // size costs its page faults, about as much as the encoding.
+  let staging = null;
+  function stagingFor(length) {
+    if (staging !== null && staging.length >= length) return staging;
+    if (typeof setTimeout !== "function") return Buffer.allocUnsafeSlow(length);
+    if (staging === null) setTimeout(() => { staging = null; }, 0).unref?.();
+    staging = Buffer.allocUnsafeSlow(length);
+    return staging;
+  }
+
   // A string of `length` characters from pieces of the module's text buffer, copied as they
   // come into one buffer of that size and made a string once.
   function textCollector(length) {
@@ -300,7 +312,7 @@ function createCodec(instance, requestedKernel) {
       return { take: (written) => pieces.push(asciiString(TEXT, TEXT + written)),
                string: () => pieces.join("") };
     }
-    const whole = Buffer.allocUnsafeSlow(length);
+    const whole = stagingFor(length);
     let at = 0;
     return {
       take(written) {
