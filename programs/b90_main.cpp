@@ -188,7 +188,7 @@ int parse_options(int argc, char** argv, settings& chosen) {
 // The stream of every input in turn, in one direction.
 struct stream {
   b90::stream_buffers& buffers;
-  b90::stream_output& output;
+  int output;
   settings chosen;
   b90_encoder encoder;
   b90_decoder decoder;
@@ -260,8 +260,7 @@ int main(int argc, char** argv) {
 
   // Allocated once for the program's life, outside the stack.
   static b90::stream_buffers buffers;
-  b90::stream_output output(STANDARD_OUTPUT);
-  stream s{buffers, output, chosen, {}, {}, {}, {}};
+  stream s{buffers, STANDARD_OUTPUT, chosen, {}, {}, {}, {}};
   b90_encoder_init(&s.encoder, chosen.line_length);
   b90_decoder_init(&s.decoder);
   b90_checker_init(&s.checker);
@@ -269,14 +268,6 @@ int main(int argc, char** argv) {
 
   // The check writes nothing, so it may read the file it writes to.
   const bool writes_output = chosen.task != job::check;
-#ifndef _WIN32
-  // Into a regular file a write costs as much as the reading and converting beside it, so a
-  // second thread writes while this one goes on; into a pipe, a terminal or a device the reader
-  // sets the pace, and the writes stay here. If no thread starts, they stay here too.
-  if (writes_output && b90::is_regular_file(STANDARD_OUTPUT)) {
-    output.overlap();
-  }
-#endif
   int status = 0;
   stream_status last = stream_status::done;
   int opened = 0;
@@ -318,9 +309,7 @@ int main(int argc, char** argv) {
   if (last == stream_status::done) {
     last = s.end();
   }
-  // Everything handed to the writer is written before the outcome is told.
-  const bool all_written = output.finish();
-  if (last == stream_status::write_failed || !all_written) {
+  if (last == stream_status::write_failed) {
     status = write_error();
   }
   if (last == stream_status::fault_found) {

@@ -6,20 +6,14 @@ namespace b90 {
 
 namespace {
 
-// The text buffer whose turn it is: text is read behind the headroom, for it is decoded in
-// place, the bytes coming out at the front of the buffer.
-unsigned char* text_buffer(stream_buffers& buffers) {
-  return buffers.text[buffers.turn];
-}
+// Text is read behind the headroom, for it is decoded in place, the bytes coming out at the
+// front of the buffer.
 unsigned char* text_of(stream_buffers& buffers) {
-  return text_buffer(buffers) + B90_IN_PLACE_HEADROOM;
+  return buffers.text + B90_IN_PLACE_HEADROOM;
 }
 
-// Writes the `size` bytes at `bytes`, a buffer of this turn, and moves on to the other.
-stream_status write_turn(stream_buffers& buffers, stream_output& output, const unsigned char* bytes,
-                         std::size_t size) {
-  buffers.turn ^= 1;
-  return output.write(bytes, size) ? stream_status::done : stream_status::write_failed;
+stream_status write_out(int output, const unsigned char* bytes, std::size_t size) {
+  return write_all(output, bytes, size) ? stream_status::done : stream_status::write_failed;
 }
 
 // Reads the next piece of `input` into `buffer`: its size, 0 at the end, or the failure.
@@ -28,11 +22,7 @@ struct piece {
   stream_status failure;
 };
 
-piece read_piece(int input, void* buffer, std::size_t size, bool first, stream_output& output) {
-  // A write known to have failed stops the reading at once.
-  if (output.failed()) {
-    return {-1, stream_status::write_failed};
-  }
+piece read_piece(int input, void* buffer, std::size_t size, bool first) {
   const long count = read_some(input, buffer, size);
   if (count < 0) {
     return {count, first ? stream_status::unreadable : stream_status::read_failed};
@@ -42,19 +32,17 @@ piece read_piece(int input, void* buffer, std::size_t size, bool first, stream_o
 
 // Decodes the `size` bytes of text just read and writes their bytes.
 stream_status decode_piece(stream_buffers& buffers, b90_decoder& decoder, std::size_t size,
-                           stream_output& output) {
+                           int output) {
   std::size_t count = 0;
-  unsigned char* const buffer = text_buffer(buffers);
-  b90_decoder_update_in_place(&decoder, buffer, size, &count);
-  return write_turn(buffers, output, buffer, count);
+  b90_decoder_update_in_place(&decoder, buffers.text, size, &count);
+  return write_out(output, buffers.text, count);
 }
 
 }  // namespace
 
-stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int input,
-                           stream_output& output) {
+stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int input, int output) {
   for (bool first = true;; first = false) {
-    const piece next = read_piece(input, text_of(buffers), INPUT_CHUNK_SIZE, first, output);
+    const piece next = read_piece(input, text_of(buffers), INPUT_CHUNK_SIZE, first);
     if (next.size <= 0) {
       return next.failure;
     }
@@ -65,11 +53,10 @@ stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int in
   }
 }
 
-stream_status decode_end(stream_buffers& buffers, b90_decoder& decoder, stream_output& output) {
+stream_status decode_end(stream_buffers& buffers, b90_decoder& decoder, int output) {
   std::size_t size = 0;
-  unsigned char* const buffer = text_buffer(buffers);
-  b90_decoder_finish(&decoder, buffer, sizeof buffers.text[0], &size);
-  return write_turn(buffers, output, buffer, size);
+  b90_decoder_finish(&decoder, buffers.text, sizeof buffers.text, &size);
+  return write_out(output, buffers.text, size);
 }
 
 // The most the encoder reads at a time with lines of `line_length`: a full buffer for lines of 76
@@ -84,36 +71,36 @@ std::size_t encode_read_size(std::size_t line_length) {
 }
 
 stream_status encode_input(stream_buffers& buffers, b90_encoder& encoder, std::size_t line_length,
-                           int input, stream_output& output) {
+                           int input, int output) {
   const std::size_t read_size = encode_read_size(line_length);
   for (bool first = true;; first = false) {
-    const piece next = read_piece(input, buffers.data, read_size, first, output);
+    const piece next = read_piece(input, buffers.encoding.data, read_size, first);
     if (next.size <= 0) {
       return next.failure;
     }
     // The text buffer holds the most an update of a full read writes: it cannot be too small.
     std::size_t size = 0;
-    unsigned char* const lines = buffers.lines[buffers.turn];
-    b90_encoder_update(&encoder, buffers.data, static_cast<std::size_t>(next.size), lines,
-                       sizeof buffers.lines[0], &size);
-    if (write_turn(buffers, output, lines, size) != stream_status::done) {
+    unsigned char* const lines = buffers.encoding.lines;
+    b90_encoder_update(&encoder, buffers.encoding.data, static_cast<std::size_t>(next.size), lines,
+                       sizeof buffers.encoding.lines, &size);
+    if (write_out(output, lines, size) != stream_status::done) {
       return stream_status::write_failed;
     }
   }
 }
 
-stream_status encode_end(stream_buffers& buffers, b90_encoder& encoder, stream_output& output) {
+stream_status encode_end(stream_buffers& buffers, b90_encoder& encoder, int output) {
   std::size_t size = 0;
-  unsigned char* const lines = buffers.lines[buffers.turn];
-  b90_encoder_finish(&encoder, lines, sizeof buffers.lines[0], &size);
-  return write_turn(buffers, output, lines, size);
+  unsigned char* const lines = buffers.encoding.lines;
+  b90_encoder_finish(&encoder, lines, sizeof buffers.encoding.lines, &size);
+  return write_out(output, lines, size);
 }
 
 stream_status check_input(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
-                          int input, stream_output& output, b90_check_result& fault) {
+                          int input, int output, b90_check_result& fault) {
   for (bool first = true;; first = false) {
     unsigned char* const text = text_of(buffers);
-    const piece next = read_piece(input, text, INPUT_CHUNK_SIZE, first, output);
+    const piece next = read_piece(input, text, INPUT_CHUNK_SIZE, first);
     if (next.size <= 0) {
       return next.failure;
     }
@@ -123,9 +110,8 @@ stream_status check_input(stream_buffers& buffers, b90_checker& checker, b90_dec
     } else {
       // Decoded up to the first fault only: the groups that end before it.
       std::size_t count = 0;
-      unsigned char* const buffer = text_buffer(buffers);
-      b90_decoder_update_in_place_checked(decoder, &checker, buffer, size, &count);
-      if (write_turn(buffers, output, buffer, count) != stream_status::done) {
+      b90_decoder_update_in_place_checked(decoder, &checker, buffers.text, size, &count);
+      if (write_out(output, buffers.text, count) != stream_status::done) {
         return stream_status::write_failed;
       }
     }
@@ -136,7 +122,7 @@ stream_status check_input(stream_buffers& buffers, b90_checker& checker, b90_dec
 }
 
 stream_status check_end(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
-                        stream_output& output, b90_check_result& fault) {
+                        int output, b90_check_result& fault) {
   b90_checker_finish(&checker, &fault);
   if (fault.fault != B90_CANONICAL) {
     return stream_status::fault_found;
@@ -163,19 +149,17 @@ placed_fault place_fault(const b90_check_result& fault, std::span<const input_st
 }
 
 stream_status decode_stream(stream_buffers& buffers, int input, int output) {
-  stream_output written(output);
   b90_decoder decoder;
   b90_decoder_init(&decoder);
-  const stream_status status = decode_input(buffers, decoder, input, written);
-  return status == stream_status::done ? decode_end(buffers, decoder, written) : status;
+  const stream_status status = decode_input(buffers, decoder, input, output);
+  return status == stream_status::done ? decode_end(buffers, decoder, output) : status;
 }
 
 stream_status encode_stream(stream_buffers& buffers, int input, int output) {
-  stream_output written(output);
   b90_encoder encoder;
   b90_encoder_init(&encoder, LINE_LENGTH);
-  const stream_status status = encode_input(buffers, encoder, LINE_LENGTH, input, written);
-  return status == stream_status::done ? encode_end(buffers, encoder, written) : status;
+  const stream_status status = encode_input(buffers, encoder, LINE_LENGTH, input, output);
+  return status == stream_status::done ? encode_end(buffers, encoder, output) : status;
 }
 
 }  // namespace b90

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <span>
 
-#include "stream_output.hpp"
-
 namespace b90 {
 
 // What one read asks for: a whole buffer from a file; from a pipe, whatever is there.
@@ -27,15 +25,16 @@ static_assert(ENCODE_INPUT_CHUNK_SIZE % 4096 == 0);
 
 // What a stream reads into and writes from, owned by the program, which allocates it once: the
 // text for decoding and the check, decoded in place behind the headroom, and the data for
-// encoding with the lines it gives. There are two of each buffer that is written, taken in
-// turn, so that a writer thread can write one while the stream fills the other.
+// encoding with the lines it gives. A stream either decodes or encodes, so the two share their
+// room.
 struct stream_buffers {
-  unsigned char text[2][B90_IN_PLACE_HEADROOM + INPUT_CHUNK_SIZE];
-  unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
-  unsigned char lines[2][ENCODE_OUTPUT_CHUNK_SIZE];
-  // Which of the two the next piece goes into: 0 in buffers of static storage or value-
-  // initialized, as they must be; a default initializer would cost a guard on every static.
-  unsigned turn;
+  union {
+    unsigned char text[B90_IN_PLACE_HEADROOM + INPUT_CHUNK_SIZE];
+    struct {
+      unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
+      unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
+    } encoding;
+  };
 };
 
 enum class stream_status {
@@ -49,21 +48,20 @@ enum class stream_status {
 // Each `..._input` reads `input` to its end and writes what it gives to `output`, every piece
 // as soon as it has been read; `..._end` writes what the end of the stream gives. After a
 // failed read, what the complete groups before it stand for has been written and nothing more:
-// not the final partial group, whose end is unknown. After a failed write, nothing more is read.
-// Through a writer thread, the caller finishes `output` before it reports the outcome.
-stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int input,
-                           stream_output& output);
-stream_status decode_end(stream_buffers& buffers, b90_decoder& decoder, stream_output& output);
+// not the final partial group, whose end is unknown. After a failed write, nothing more is read,
+// and errno tells why it failed.
+stream_status decode_input(stream_buffers& buffers, b90_decoder& decoder, int input, int output);
+stream_status decode_end(stream_buffers& buffers, b90_decoder& decoder, int output);
 stream_status encode_input(stream_buffers& buffers, b90_encoder& encoder, std::size_t line_length,
-                           int input, stream_output& output);
-stream_status encode_end(stream_buffers& buffers, b90_encoder& encoder, stream_output& output);
+                           int input, int output);
+stream_status encode_end(stream_buffers& buffers, b90_encoder& encoder, int output);
 
 // Checks `input`; with a decoder, also decodes it, writing only the bytes of the groups that end
 // before the first fault. Stops reading at a fault, which `fault` then holds.
 stream_status check_input(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
-                          int input, stream_output& output, b90_check_result& fault);
+                          int input, int output, b90_check_result& fault);
 stream_status check_end(stream_buffers& buffers, b90_checker& checker, b90_decoder* decoder,
-                        stream_output& output, b90_check_result& fault);
+                        int output, b90_check_result& fault);
 
 // Where an input starts in a stream of several, so that a fault is placed in the file it lies
 // in: the checker's position when the input is opened.

@@ -44,8 +44,7 @@ checked_stream check_files(const std::vector<input_file>& files,
     opened.push_back(start_of_input(checker, file.name));
     const support::filter_run run = support::run_filter(
         [&](int input, int output) {
-          stream_output written(output);
-          return check_input(*buffers, checker, &decoder, input, written, fault);
+          return check_input(*buffers, checker, &decoder, input, output, fault);
         },
         file.text, pieces);
     result.decoded += run.output;
@@ -56,11 +55,8 @@ checked_stream check_files(const std::vector<input_file>& files,
   }
   if (status == stream_status::done) {
     const support::filter_run run = support::run_filter(
-        [&](int, int output) {
-          stream_output written(output);
-          return check_end(*buffers, checker, &decoder, written, fault);
-        },
-        "", {});
+        [&](int, int output) { return check_end(*buffers, checker, &decoder, output, fault); }, "",
+        {});
     result.decoded += run.output;
     status = run.status;
   }

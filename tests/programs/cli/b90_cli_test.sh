@@ -182,8 +182,8 @@ if [ "$platform" = linux ]; then
     to_full sample.bin
   expect "standard output closed" 1 /dev/null "b90: write error: Bad file descriptor"$'\n' \
     -- to_closed sample.bin
-  # Into a regular file b90 writes from a second thread: a write that fails there stops it with
-  # the same message, and what it wrote is the start of the output, in order.
+  # A write into a regular file that fails part-way stops b90 with the same message, and what
+  # it wrote is the start of the output, in order.
   yes 'ten bytes' | head -c 600000 >big.bin
   b90 big.bin >big.txt
   for mode in "big.txt big.bin -d" "big.bin big.txt" "big.txt big.bin --strict"; do
