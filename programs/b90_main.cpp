@@ -33,7 +33,7 @@ const char HELP[] =
     "      --strict       decode, but stop at the first fault the check would report, with the\n"
     "                     same message, after writing only the bytes of the groups before it\n"
     "  -h, --help         print this help and exit\n"
-    "  -V, --version      print the version and exit\n"
+    "  -V, --version      print the version and the kernel in use, and exit\n"
     "\n"
     "Exit status: 0 on success; 1 when an input could not be read, the output could not be\n"
     "written or a fault was found; 2 for a usage error.\n";
@@ -168,8 +168,11 @@ int parse_options(int argc, char** argv, settings& chosen) {
       case 'h':
         return write_text(HELP) ? 0 : write_error();
       case 'V':
-        return write_text("b90 ") && write_text(b90_version()) && write_text("\n") ? 0
-                                                                                   : write_error();
+        // The version alone on the first line, for scripts; then the kernel the calls run on.
+        return write_text("b90 ") && write_text(b90_version()) && write_text("\nkernel: ") &&
+                       write_text(b90_kernel()) && write_text("\n")
+                   ? 0
+                   : write_error();
       default:
         // '?' or, for a missing argument, ':' (MinGW's getopt_long returns ':' for a stray
         // argument too, so the word itself tells which).
@@ -239,8 +242,10 @@ void report_fault(const b90_check_result& fault, const b90::input_start* starts,
 int main(int argc, char** argv) {
   b90::set_binary_mode(STANDARD_OUTPUT);
   if (b90_kernel() == nullptr) {
-    b90::print_error("b90: B90_KERNEL names no kernel this machine runs: '%s'\n",
-                     std::getenv("B90_KERNEL"));
+    b90::print_error(
+        "b90: B90_KERNEL names no kernel: '%s' (the kernels are scalar, sse4.1, avx2, avx512, "
+        "neon and simd128)\n",
+        b90::kernel_named());
     return USAGE_ERROR;
   }
   settings chosen;

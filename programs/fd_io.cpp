@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
@@ -46,6 +47,11 @@ void print_error(const char* format, ...) {
   if (size > 0) {
     write_all(2, message, std::min(static_cast<std::size_t>(size), sizeof message - 1));
   }
+}
+
+const char* kernel_named() {
+  const char* named = std::getenv("B90_KERNEL");
+  return named != nullptr ? named : "";
 }
 
 #ifdef _WIN32

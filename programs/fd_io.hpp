@@ -19,6 +19,10 @@ bool write_all(int fd, const void* bytes, std::size_t size);
 // format it on a stack buffer of 8 KiB. Messages longer than 8 KiB are cut.
 __attribute__((format(printf, 1, 2))) void print_error(const char* format, ...);
 
+// What B90_KERNEL holds, "" when unset: for the message that refuses a name the library does not
+// know.
+const char* kernel_named();
+
 // Opens `path` for reading binary data; -1 on a failure.
 int open_input(const char* path);
 void close_input(int fd);

@@ -42,7 +42,10 @@ int run_filter(int argc, char** argv, const char* usage_arguments, stream_filter
                input_kind input_kind) {
   set_binary_mode(STANDARD_OUTPUT);
   if (b90_kernel() == nullptr) {
-    print_error("B90_KERNEL names no kernel this machine runs: '%s'\n", std::getenv("B90_KERNEL"));
+    print_error(
+        "B90_KERNEL names no kernel: '%s' (the kernels are scalar, sse4.1, avx2, avx512, neon "
+        "and simd128)\n",
+        kernel_named());
     return 1;
   }
 

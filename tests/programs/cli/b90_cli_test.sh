@@ -14,7 +14,7 @@ top=$(realpath "$here/../../..")
 source "$here/check.sh"
 
 b90() { "${emulator[@]}" "$program" "$@"; }
-skip_unless_kernel_runs b90 --version
+skip_unless_kernel_runs b90
 from_stdin() { local file=$1; shift; b90 "$@" <"$file"; }
 to_full() { b90 "$@" >/dev/full; }
 # into_limited_file EXPECTED COMMAND...: runs COMMAND... into a regular file that may grow to
@@ -41,7 +41,12 @@ try_help="Try 'b90 --help' for more information."$'\n'
 cp "$top/examples/sample.bin" sample.bin
 cp "$top/examples/sample.txt" sample.txt
 version=$(sed -n 's/^#define B90_VERSION_STRING "\(.*\)"$/\1/p' "$top/include/b90.h")
-printf 'b90 %s\n' "$version" >version
+with_kernel() { local kernel=$1; shift; B90_KERNEL=$kernel b90 "$@"; }
+without_kernel() { (unset B90_KERNEL; b90 "$@"); }
+fastest=$(without_kernel --version | tr -d '\r' | sed -n 's/^kernel: //p')
+printf 'b90 %s\nkernel: %s\n' "$version" "${B90_KERNEL:-$fastest}" >version
+printf 'b90 %s\nkernel: %s\n' "$version" scalar >version_scalar
+printf 'b90 %s\nkernel: %s\n' "$version" "$fastest" >version_fastest
 cp "$here/b90_help.txt" help
 tr -d '\n' <sample.txt >wrap0
 tr -d '\n' <sample.txt | sed 's/./&\n/g' >wrap1
@@ -72,6 +77,14 @@ mkdir directory
 expect "help" 0 help "" -- b90 --help
 expect "help, short" 0 help "" -- b90 -h
 expect "version" 0 version "" -- b90 --version
+# B90_KERNEL: a kernel of this build runs; one of another build runs the fastest, as if unset;
+# any other name is refused.
+expect "B90_KERNEL=scalar" 0 version_scalar "" -- with_kernel scalar --version
+expect "B90_KERNEL names another build's kernel" 0 version_fastest "" -- \
+  with_kernel simd128 --version
+expect "B90_KERNEL names no kernel" 2 /dev/null \
+  "b90: B90_KERNEL names no kernel: 'turbo' (the kernels are scalar, sse4.1, avx2, avx512, neon and simd128)"$'\n' \
+  -- with_kernel turbo sample.bin
 # Every way an option can be refused, worded as the GNU tools word it, whatever getopt_long
 # the platform has: WORDS|MESSAGE.
 while IFS='|' read -r words message; do

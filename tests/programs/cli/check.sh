@@ -55,11 +55,19 @@ check() {
   fi
 }
 
-# With B90_KERNEL set, ends the test as skipped (status 77) when COMMAND... refuses the kernel,
-# which this CPU lacks.
+# With B90_KERNEL set, ends the test as skipped (status 77), saying so, when another kernel runs:
+# this build or this CPU lacks the one named, and the library runs its fastest instead. B90...
+# runs b90, which names the kernel on the second line of its --version.
 skip_unless_kernel_runs() {
-  if [ -n "${B90_KERNEL:-}" ] && ! "$@" </dev/null >/dev/null 2>&1; then
-    echo "skipped: this machine does not run the $B90_KERNEL kernel"
+  [ -n "${B90_KERNEL:-}" ] || return 0
+  local running
+  running=$("$@" --version </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^kernel: //p')
+  if [ -z "$running" ]; then
+    echo "FAIL  b90 --version names no kernel with B90_KERNEL=$B90_KERNEL"
+    exit 1
+  fi
+  if [ "$running" != "$B90_KERNEL" ]; then
+    echo "skipped: B90_KERNEL=$B90_KERNEL, but $running runs: this build or this CPU lacks $B90_KERNEL"
     exit 77
   fi
 }

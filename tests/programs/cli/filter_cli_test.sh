@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Runs a filter as a user does and compares stdout and stderr byte for byte, and the status.
-# usage: filter_cli_test.sh PROGRAM USAGE_ARGUMENTS SAMPLE_INPUT SAMPLE_OUTPUT NONBLOCKING
+# usage: filter_cli_test.sh PROGRAM USAGE_ARGUMENTS SAMPLE_INPUT SAMPLE_OUTPUT NONBLOCKING B90
 #                           [EMULATOR...]
 # where SAMPLE_OUTPUT is exactly what the filter makes of SAMPLE_INPUT, NONBLOCKING is the helper
-# that runs a command with non-blocking standard input and output, and EMULATOR, if given, runs
-# PROGRAM and NONBLOCKING (cross-built ones under qemu-user).
+# that runs a command with non-blocking standard input and output, B90 is the b90 of the same
+# build, which tells the kernel in use, and EMULATOR, if given, runs PROGRAM, NONBLOCKING and B90
+# (cross-built ones under qemu-user).
 set -u
 program=$1
 usage_arguments=$2
 sample_input=$(realpath "$3")
 sample_output=$(realpath "$4")
 nonblocking=$5
-shift 5
+b90=$6
+shift 6
 emulator=("$@")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 source "$here/check.sh"
 
 # The program as started, through the emulator if there is one.
 filter() { "${emulator[@]}" "$program" "$@"; }
-skip_unless_kernel_runs filter a b
+skip_unless_kernel_runs "${emulator[@]}" "$b90"
 
 # Helpers run through `check`, each a shell of its own.
 from_stdin() { filter <"$1"; }
