@@ -517,9 +517,12 @@ PyMODINIT_FUNC PyInit__b90(void) {
     return NULL;
   }
   if (b90_kernel() == NULL) {
-    /* No call may run on another kernel than the one asked for. */
-    PyErr_Format(PyExc_ImportError, "B90_KERNEL names no kernel this machine runs: '%s'",
-                 getenv("B90_KERNEL"));
+    /* A name of no kernel of any build is a mistake to tell, not to run past. */
+    const char* named = getenv("B90_KERNEL");
+    PyErr_Format(PyExc_ImportError,
+                 "B90_KERNEL names no kernel: '%s' (the kernels are scalar, sse4.1, avx2, avx512, "
+                 "neon and simd128)",
+                 named != NULL ? named : "");
     return NULL;
   }
   module = PyModule_Create(&module_definition);

@@ -161,7 +161,11 @@ def test_version_and_help():
         assert function.__doc__
 
 
-@pytest.mark.parametrize("kernel, refused", [("scalar", False), ("no-such-kernel", True)])
+# A kernel of this build runs; one of another build runs the fastest, as if B90_KERNEL were
+# unset; any other name is refused.
+@pytest.mark.parametrize(
+    "kernel, refused", [("scalar", False), ("simd128", False), ("no-such-kernel", True)]
+)
 def test_a_forced_kernel_is_run_or_refused(kernel, refused):
     run = subprocess.run(
         [sys.executable, "-c", "import b90; print(b90.decode('Iu-V#VD$').hex())"],
@@ -171,7 +175,10 @@ def test_a_forced_kernel_is_run_or_refused(kernel, refused):
     )
     if refused:
         assert run.returncode != 0
-        assert "ImportError: B90_KERNEL names no kernel this machine runs: 'no-such-kernel'" in run.stderr
+        assert (
+            "ImportError: B90_KERNEL names no kernel: 'no-such-kernel' (the kernels are scalar, "
+            "sse4.1, avx2, avx512, neon and simd128)"
+        ) in run.stderr
     else:
         assert run.returncode == 0, run.stderr
         assert run.stdout == "4869210a6f6b\n"
