@@ -1,22 +1,50 @@
 """Builds the b90 package's extension over libb90, compiled first as static libraries."""
 
 import platform
+import subprocess
 import sys
 from pathlib import Path
 
 import setuptools
 from setuptools import Extension, setup
 
+DEBIAN_PYTHON = "/usr/bin/python3"
+
+
+def builds_wheels(interpreter):
+    """Whether an interpreter has setuptools and wheel, as building needs them offline."""
+    try:
+        return subprocess.run([interpreter, "-c", "import setuptools, wheel"],
+                              capture_output=True).returncode == 0
+    except OSError:
+        return False
+
+
+def wheel_hint():
+    """Where this build finds the wheel package offline: the interpreter that has it."""
+    in_venv = sys.prefix != sys.base_prefix
+    base = getattr(sys, "_base_executable", None) or str(Path(sys.base_prefix) / "bin" / "python3")
+    if in_venv and builds_wheels(base):
+        return (f"{base} has it, but this virtual environment does not see it: make the "
+                f"environment with '{base} -m venv --system-site-packages DIR'")
+    if sys.base_prefix == "/usr" and Path("/usr/lib/python3/dist-packages").is_dir():
+        return "on Debian 'apt-get install python3-wheel'"
+    if Path(DEBIAN_PYTHON).exists() and builds_wheels(DEBIAN_PYTHON):
+        return (f"this Python ({sys.executable}) has none and pip cannot fetch one offline, but "
+                f"Debian's {DEBIAN_PYTHON} has it: '{DEBIAN_PYTHON} -m venv "
+                "--system-site-packages DIR', then 'DIR/bin/pip install --no-index "
+                "--no-build-isolation .'")
+    return ("'pip install wheel' where pip reaches a package index; offline, use Debian's "
+            f"{DEBIAN_PYTHON} after 'apt-get install python3-setuptools python3-wheel'")
+
+
 # setuptools before 70 builds wheels, and so installs with pip, through the wheel package.
 if int(setuptools.__version__.split(".")[0]) < 70:
     try:
         import wheel  # noqa: F401
     except ImportError:
-        sys.exit(
-            "b90: building needs the 'wheel' package beside setuptools "
-            f"{setuptools.__version__}: on Debian 'apt-get install python3-wheel', "
-            "elsewhere 'pip install wheel'"
-        )
+        sys.exit(f"b90: building needs the 'wheel' package beside setuptools "
+                 f"{setuptools.__version__}: {wheel_hint()}")
 
 LIB = Path("lib")
 ARCHITECTURES = {"x86_64": "x86", "amd64": "x86", "aarch64": "arm", "arm64": "arm"}

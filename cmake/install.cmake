@@ -17,11 +17,33 @@ write_basic_package_version_file(b90ConfigVersion.cmake COMPATIBILITY SameMinorV
 install(FILES ${PROJECT_BINARY_DIR}/b90Config.cmake ${PROJECT_BINARY_DIR}/b90ConfigVersion.cmake
   DESTINATION ${b90_cmake_dir} COMPONENT development)
 
-# The .pc file finds the prefix from where it lies, so the tree can be installed anywhere.
-file(RELATIVE_PATH b90_pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-configure_file(cmake/b90.pc.in b90.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/b90.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-  COMPONENT development)
+# The .pc file names the prefix the tree is installed under, normalized, as pkg-config's users
+# expect to read it: written when installing, so that `cmake --install --prefix` and the
+# packages (which install under DESTDIR) each get their own.
+set(b90_pc ${PROJECT_BINARY_DIR}/b90.pc)
+string(CONFIGURE [[
+cmake_path(SET b90_pc_prefix NORMALIZE "${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "/+$" "" b90_pc_prefix "${b90_pc_prefix}")
+foreach(kind libdir includedir)
+  set(dir "@CMAKE_INSTALL_LIBDIR@")
+  if(kind STREQUAL "includedir")
+    set(dir "@CMAKE_INSTALL_INCLUDEDIR@")
+  endif()
+  if(IS_ABSOLUTE "${dir}")
+    cmake_path(SET b90_pc_${kind} NORMALIZE "${dir}")
+  else()
+    cmake_path(SET dir NORMALIZE "${dir}")
+    set(b90_pc_${kind} "\${prefix}/${dir}")
+  endif()
+  if(NOT b90_pc_${kind} STREQUAL "/")
+    string(REGEX REPLACE "/+$" "" b90_pc_${kind} "${b90_pc_${kind}}")
+  endif()
+endforeach()
+set(PROJECT_VERSION "@PROJECT_VERSION@")
+configure_file("@PROJECT_SOURCE_DIR@/cmake/b90.pc.in" "@b90_pc@" @ONLY)
+]] b90_write_pc @ONLY)
+install(CODE "${b90_write_pc}" COMPONENT development)
+install(FILES ${b90_pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 install(TARGETS b90 b90decode b90encode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)

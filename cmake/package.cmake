@@ -65,11 +65,15 @@ package (find_package(b90)), the pkg-config file and the b90(3) manual.")
 
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME b90)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)
+# bash loads a package's completion through bash-completion; zsh and fish read their vendor
+# folders by themselves.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION "base-90 group encoding: b90, b90decode and b90encode
 b90 encodes files as text in the base-90 group encoding, decodes such text
 back into the exact bytes it stands for, and checks whether a text is exactly
 what the encoder writes, telling the line and column of the first fault. It
-has the options of a Unix codec tool and a bash completion.
+has the options of a Unix codec tool, and completions for bash, zsh and
+fish.
 
 b90decode and b90encode are the same codec as filters with a fixed command
 line, for scripts. All of them work in constant memory, with vector kernels

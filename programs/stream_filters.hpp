@@ -23,17 +23,19 @@ inline constexpr std::size_t ENCODE_OUTPUT_CHUNK_SIZE =
 static_assert(ENCODE_OUTPUT_CHUNK_SIZE == 194560 + 2560);
 static_assert(ENCODE_INPUT_CHUNK_SIZE % 4096 == 0);
 
+// The data for encoding, and the lines it gives.
+struct encode_buffers {
+  unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
+  unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
+};
+
 // What a stream reads into and writes from, owned by the program, which allocates it once: the
-// text for decoding and the check, decoded in place behind the headroom, and the data for
-// encoding with the lines it gives. A stream either decodes or encodes, so the two share their
-// room.
+// text for decoding and the check, decoded in place behind the headroom, or the encoder's
+// buffers. A stream either decodes or encodes, so the two share their room.
 struct stream_buffers {
   union {
     unsigned char text[B90_IN_PLACE_HEADROOM + INPUT_CHUNK_SIZE];
-    struct {
-      unsigned char data[ENCODE_INPUT_CHUNK_SIZE];
-      unsigned char lines[ENCODE_OUTPUT_CHUNK_SIZE];
-    } encoding;
+    encode_buffers encoding;
   };
 };
 

@@ -10,9 +10,18 @@ The work is done by libb90's C kernels; calls on more than 64 KiB release the GI
 stream object holds a lock of its own, so threads may share one.
 """
 
+import sys as _sys
 import typing as _typing
 
-from . import _b90
+try:
+    from . import _b90
+except ImportError as _refused:
+    # Run as `python -m b90`, a B90_KERNEL that names no kernel is a usage error, as for b90.
+    if str(_refused).startswith("B90_KERNEL") and _sys.argv[:1] == ["-m"]:
+        _sys.stderr.write(f"b90: {_refused}\n")
+        _sys.stderr.flush()
+        raise SystemExit(2) from None
+    raise
 
 __all__ = [
     "LINE_LENGTH",
@@ -62,14 +71,9 @@ class FaultError(ValueError):
         self.fault = fault
 
 
-def encode(data, line_length: int = LINE_LENGTH) -> bytes:
-    """Encode ``data`` (any bytes-like object) as base-90 group text.
-
-    The text comes in lines of ``line_length`` characters, each ended by a line feed, the last
-    one too; ``line_length=0`` writes one line without breaks. ``str`` is refused: encode its
-    bytes, e.g. ``encode(s.encode())``.
-    """
-    return _b90.encode(data, line_length)
+# The C function itself: for the small values most callers encode, a call through Python would
+# cost as much as the encoding.
+encode = _b90.encode
 
 
 def decode(text, *, strict: bool = False) -> bytes:
@@ -147,6 +151,11 @@ class Checker(_b90.Checker):
     def update(self, text) -> None:
         """Check the next piece of text; after ``finish`` this raises ValueError."""
         super().update(text)
+
+    def failed(self) -> _typing.Optional[Fault]:
+        """The first :class:`Fault` in the text given so far that no text after it can take
+        back, or None: the check may stop reading there."""
+        return _fault(super().failed())
 
     def finish(self) -> _typing.Optional[Fault]:
         """Return None if the whole text was canonical, else its first :class:`Fault`.

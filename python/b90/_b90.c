@@ -103,7 +103,8 @@ static PyObject* finish_output(PyObject* output, b90_status status, size_t writt
         status == B90_FINISHED ? "the stream is already finished" : b90_status_message(status));
     return NULL;
   }
-  if (_PyBytes_Resize(&output, (Py_ssize_t)written) < 0) {
+  if (written != (size_t)PyBytes_GET_SIZE(output) &&
+      _PyBytes_Resize(&output, (Py_ssize_t)written) < 0) {
     return NULL;
   }
   return output;
@@ -255,18 +256,61 @@ static b90_status decode_into(void* unused, const char* text, size_t size, char*
 
 static const conversion DECODE = {decoded_room, decode_into};
 
-static PyObject* encode(PyObject* module, PyObject* args, PyObject* keywords) {
-  static char* names[] = {"data", "line_length", NULL};
-  PyObject* data_object;
-  PyObject* line_length_object = NULL;
-  size_t line_length;
+/* encode(data, line_length=76), called with the arguments as they come (METH_FASTCALL): the
+ * call costs as much as the encoding itself for the small values most callers encode. */
+static PyObject* encode(PyObject* module, PyObject* const* args, Py_ssize_t count,
+                        PyObject* keywords) {
+  PyObject* arguments[2] = {count > 0 ? args[0] : NULL, count > 1 ? args[1] : NULL};
+  size_t line_length = B90_LINE_LENGTH;
+  PyObject* output;
+  size_t size;
+  size_t written = 0;
   (void)module;
-  if (!PyArg_ParseTupleAndKeywords(args, keywords, "O|O:encode", names, &data_object,
-                                   &line_length_object) ||
-      get_line_length(line_length_object, &line_length) < 0) {
+  if (count > 2) {
+    PyErr_Format(PyExc_TypeError, "encode() takes at most 2 arguments (%zd given)", count);
     return NULL;
   }
-  return convert_to_bytes(&ENCODE, NULL, &line_length, data_object, 0);
+  if (keywords != NULL) {
+    Py_ssize_t i;
+    for (i = 0; i < PyTuple_GET_SIZE(keywords); ++i) {
+      PyObject* name = PyTuple_GET_ITEM(keywords, i);
+      const int which = PyUnicode_CompareWithASCIIString(name, "data") == 0          ? 0
+                        : PyUnicode_CompareWithASCIIString(name, "line_length") == 0 ? 1
+                                                                                     : -1;
+      if (which < 0 || arguments[which] != NULL) {
+        PyErr_Format(PyExc_TypeError,
+                     which < 0 ? "encode() got an unexpected keyword argument '%U'"
+                               : "encode() got multiple values for argument '%U'",
+                     name);
+        return NULL;
+      }
+      arguments[which] = args[count + i];
+    }
+  }
+  if (arguments[0] == NULL) {
+    PyErr_SetString(PyExc_TypeError, "encode() missing required argument 'data' (pos 1)");
+    return NULL;
+  }
+  if (arguments[1] != NULL && get_line_length(arguments[1], &line_length) < 0) {
+    return NULL;
+  }
+  /* Bytes, the common case, are read where they lie. */
+  if (PyBytes_CheckExact(arguments[0])) {
+    const Py_ssize_t data_size = PyBytes_GET_SIZE(arguments[0]);
+    size = b90_encoded_size((size_t)data_size, line_length);
+    output = new_output(size);
+    if (output == NULL) {
+      return NULL;
+    }
+    {
+      PyThreadState* saved = release_gil(data_size);
+      const b90_status status = b90_encode(PyBytes_AS_STRING(arguments[0]), (size_t)data_size,
+                                           line_length, PyBytes_AS_STRING(output), size, &written);
+      take_gil(saved);
+      return finish_output(output, status, written);
+    }
+  }
+  return convert_to_bytes(&ENCODE, NULL, &line_length, arguments[0], 0);
 }
 
 static PyObject* decode(PyObject* module, PyObject* text_object) {
@@ -441,6 +485,16 @@ static PyObject* checker_finish(PyObject* self, PyObject* unused) {
   return fault_tuple(&result);
 }
 
+static PyObject* checker_failed(PyObject* self, PyObject* unused) {
+  checker_object* checker = (checker_object*)self;
+  b90_check_result result;
+  (void)unused;
+  lock_stream(&checker->head);
+  b90_checker_failed(&checker->checker, &result);
+  unlock_stream(&checker->head);
+  return fault_tuple(&result);
+}
+
 /* ---- the module ---- */
 
 static PyMethodDef encoder_methods[] = {
@@ -458,6 +512,7 @@ static PyMethodDef decoder_methods[] = {
 static PyMethodDef checker_methods[] = {
     {"update", checker_update, METH_O, NULL},
     {"finish", checker_finish, METH_NOARGS, NULL},
+    {"failed", checker_failed, METH_NOARGS, NULL},
     {NULL, NULL, 0, NULL},
 };
 
@@ -491,8 +546,15 @@ static PyTypeObject checker_type = {
     .tp_methods = checker_methods,
 };
 
+PyDoc_STRVAR(ENCODE_DOC,
+             "encode($module, /, data, line_length=76)\n--\n\n"
+             "Encode ``data`` (any bytes-like object) as base-90 group text.\n\n"
+             "The text comes in lines of ``line_length`` characters, each ended by a line feed, "
+             "the last one too; ``line_length=0`` writes one line without breaks. ``str`` is "
+             "refused: encode its bytes, e.g. ``encode(s.encode())``.");
+
 static PyMethodDef functions[] = {
-    {"encode", (PyCFunction)(void (*)(void))encode, METH_VARARGS | METH_KEYWORDS, NULL},
+    {"encode", (PyCFunction)(void (*)(void))encode, METH_FASTCALL | METH_KEYWORDS, ENCODE_DOC},
     {"decode", decode, METH_O, NULL},
     {"check", check, METH_O, NULL},
     {NULL, NULL, 0, NULL},
@@ -536,6 +598,7 @@ PyMODINIT_FUNC PyInit__b90(void) {
       PyModule_AddObject(module, "Decoder", (PyObject*)&decoder_type) < 0 ||
       PyModule_AddObject(module, "Checker", (PyObject*)&checker_type) < 0 ||
       PyModule_AddStringConstant(module, "version", b90_version()) < 0 ||
+      PyModule_AddStringConstant(module, "kernel", b90_kernel()) < 0 ||
       PyModule_AddIntConstant(module, "LINE_LENGTH", B90_LINE_LENGTH) < 0) {
     Py_DECREF(module);
     return NULL;

@@ -18,6 +18,57 @@ PROGRAMS = Path(os.environ.get("B90_PROGRAMS", ROOT / "build" / "release"))
 LENGTHS = list(range(10)) + [7999, 8000, 8001, 9999, 10000, 10001, 1_000_000]
 
 
+VECTORS = ROOT / "tests" / "vectors" / "vectors.tsv"
+
+
+def vectors(kind):
+    """The shared test vectors of one kind, their byte strings as bytes ("-" is none)."""
+    rows = []
+    for line in VECTORS.read_text().splitlines():
+        fields = line.split("\t")
+        if line.startswith("#") or fields[0] != kind:
+            continue
+        rows.append([b"" if f == "-" else bytes.fromhex(f) if i in HEX[kind] else f
+                     for i, f in enumerate(fields[1:])])
+    assert rows, f"no {kind} rows in {VECTORS}"
+    return rows
+
+
+HEX = {"encode": {1, 2}, "decode": {0, 1}, "check": {0, 5}}
+
+
+@pytest.mark.parametrize("line_length, data, text", vectors("encode"))
+def test_encode_vectors(line_length, data, text):
+    assert b90.encode(data, int(line_length)) == text
+    encoder = b90.Encoder(int(line_length))
+    assert b"".join(encoder.update(data[i : i + 1]) for i in range(len(data))) + encoder.finish() == text
+    assert b90.decode(text) == b90.decode(text, strict=True) == data
+    assert b90.check(text) is None
+
+
+@pytest.mark.parametrize("text, data", vectors("decode"))
+def test_decode_vectors(text, data):
+    assert b90.decode(text) == data
+    decoder = b90.Decoder()
+    assert b"".join(decoder.update(text[i : i + 1]) for i in range(len(text))) + decoder.finish() == data
+
+
+@pytest.mark.parametrize("text, kind, offset, line, column, strict_data", vectors("check"))
+def test_check_vectors(text, kind, offset, line, column, strict_data):
+    fault = None if kind == "canonical" else b90.Fault(kind, int(offset), int(line), int(column))
+    assert b90.check(text) == fault
+    checker = b90.Checker()
+    for i in range(len(text)):
+        checker.update(text[i : i + 1])
+    assert checker.finish() == fault
+    if fault is None:
+        assert b90.decode(text, strict=True) == strict_data
+    else:
+        with pytest.raises(b90.FaultError) as raised:
+            b90.decode(text, strict=True)
+        assert raised.value.fault == fault
+
+
 def data_of(length):
     return random.Random(length).randbytes(length)
 

@@ -41,11 +41,16 @@ check() {
   shift 5
   "$@" >out 2>err
   local status=$?
-  local problems=""
+  local problems="" stderr=""
   [ "$status" = "$want_status" ] || problems+=" status $status, expected $want_status;"
-  cmp -s out "$want_stdout" || problems+=" stdout differs;"
-  [ "$(cat err; echo .)" = "$(printf '%s' "$want_stderr"; echo .)" ] ||
-    problems+=" stderr was '$(cat err)';"
+  # Without a process where none is needed: the tests run thousands of these.
+  if [ "$want_stdout" = /dev/null ]; then
+    [ ! -s out ] || problems+=" stdout differs;"
+  else
+    cmp -s out "$want_stdout" || problems+=" stdout differs;"
+  fi
+  IFS= read -r -d '' stderr <err
+  [ "$stderr" = "$want_stderr" ] || problems+=" stderr was '$stderr';"
   if [ -z "$problems" ]; then
     passed=$((passed + 1))
     echo "ok    $name"
