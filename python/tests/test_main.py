@@ -11,7 +11,7 @@ import pytest
 from b90 import __main__ as b90_main
 
 ROOT = Path(__file__).resolve().parents[2]
-PROGRAMS = Path(os.environ.get("B90_PROGRAMS", ROOT / "build" / "release"))
+PROGRAMS = Path(os.environ.get("B90_PROGRAMS", ROOT / "build" / "release")).resolve()
 VECTORS = ROOT / "tests" / "vectors" / "vectors.tsv"
 
 
