@@ -59,8 +59,11 @@ check "fish: the widths of --wrap" 0 fish_widths "" -- fish_offers 'b90 --wrap '
 # on_screen SHELL SETUP TYPED WORDS...: starts SHELL (a command line) in a real terminal (tmux),
 # runs SETUP in it, types TYPED and a tab; every word must then show on the screen. It is looked
 # at again for up to ten seconds, as a shell may take its time.
+sessions=0
 on_screen() {
-  local shell=$1 setup=$2 typed=$3 session=b90-completion-$$ screen word missing
+  # A server of its own each time: the last one may still be exiting.
+  sessions=$((sessions + 1))
+  local shell=$1 setup=$2 typed=$3 session=b90-completion-$$-$sessions screen word missing
   shift 3
   tmux -L "$session" -f /dev/null new-session -d -x 200 -y 40 \
     "env -i HOME=$PWD TERM=xterm PATH=/usr/bin:/bin $shell"
