@@ -402,6 +402,8 @@ func TestVersionAndKernel(t *testing.T) {
 		fmt.Print(Kernel())
 		return
 	}
+	// Read in a test, so that go test's cache keeps the results of each kernel apart.
+	t.Logf("B90_KERNEL=%q: the kernel is %s", os.Getenv("B90_KERNEL"), Kernel())
 	// The library that runs is the one whose header the package was compiled with.
 	if Version() != headerVersion {
 		t.Errorf("Version() = %q; the header says %q", Version(), headerVersion)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Go package's CI step, run from .ci/run after the release build (build/release holds the
-# programs and the library to install): the bundle's freshness, gofmt and go vet, the tests
-# under the race detector with the bundled library (the fuzz target's seeds among them), 10 s of
-# fuzzing, the tests against the installed library (-tags b90_system), and a new
-# module that uses the package through a replace directive, built with no libb90 installed.
-# Offline: GOPROXY=off, with a cache of its own.
+# programs and the library to install): the bundle's freshness, gofmt and go vet; the tests
+# under the race detector with the bundled library (the fuzz target's seeds among them), on
+# the fastest kernel and on the scalar one; 10 s of fuzzing; the tests against the installed
+# library (-tags b90_system); and a new module that uses the package through a replace
+# directive, built with no libb90 installed. Offline: GOPROXY=off, with caches of its own.
 #     bash go/ci.sh
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,8 +29,9 @@ unformatted=$(gofmt -l .)
 [ -z "$unformatted" ] || { echo "not gofmt-formatted: $unformatted" >&2; exit 1; }
 go vet ./...
 
-echo "-- go test -race, the bundled library"
+echo "-- go test -race, the bundled library, on the fastest kernel and on the scalar one"
 go test -race ./...
+B90_KERNEL=scalar go test -race ./...
 
 echo "-- fuzzing FuzzStrictCheckDecode for 10 s"
 go test -run '^$' -fuzz FuzzStrictCheckDecode -fuzztime 10s .

@@ -71,7 +71,7 @@ func (e *encoder) Write(p []byte) (n int, err error) {
 	for len(p) > 0 {
 		piece := p[:min(len(p), e.piece)]
 		if written := e.c.update(e.text, piece); written > 0 {
-			if _, e.err = e.w.Write(e.text[:written]); e.err != nil {
+			if e.err = e.write(e.text[:written]); e.err != nil {
 				return n, e.err
 			}
 		}
@@ -89,9 +89,18 @@ func (e *encoder) Close() error {
 	}
 	e.closed = true
 	if written := e.c.finish(e.text[:encoderFinishMax]); written > 0 {
-		_, e.err = e.w.Write(e.text[:written])
+		e.err = e.write(e.text[:written])
 	}
 	return e.err
+}
+
+// write writes text to w, whole or with an error.
+func (e *encoder) write(text []byte) error {
+	n, err := e.w.Write(text)
+	if err == nil && n < len(text) {
+		err = io.ErrShortWrite
+	}
+	return err
 }
 
 // A decoder's state between reads, for the forgiving and the strict one.
@@ -102,8 +111,8 @@ type decoder struct {
 	strict bool
 	check  cChecker
 	fault  *Fault // the strict decoder's first fault, once it is certain
-	// buffer holds the headroom for decoding in place, then the text read; out[start:end] is
-	// the data decoded and not yet read.
+	// buffer holds the headroom for decoding in place, then the text read; buffer[start:end]
+	// is the data decoded and not yet read.
 	buffer     []byte
 	start, end int
 	err        error // from r, given out after the data before it
@@ -191,6 +200,9 @@ func (d *decoder) Read(p []byte) (int, error) {
 // return nothing it gives up with io.ErrNoProgress, as bufio does.
 func (d *decoder) read(text []byte) int {
 	n, err := d.r.Read(text)
+	if n < 0 || n > len(text) {
+		panic("b90: the reader returned an invalid count")
+	}
 	d.err = err
 	if n == 0 && err == nil {
 		if d.empty++; d.empty >= 100 {
