@@ -132,10 +132,11 @@ pub const B90_DECODER_FINISH_MAX: usize = 3;
 /// assert_eq!(b90_sys::B90_ENCODED_CHARS_MAX(5), 10);
 /// ```
 pub const fn B90_ENCODED_CHARS_MAX(size: usize) -> usize {
-    size / 4 * 5 + (size % 4 + 3) / 4 * 5
+    // Unsigned arithmetic wraps, as the macro's does in C.
+    (size / 4).wrapping_mul(5).wrapping_add((size % 4 + 3) / 4 * 5)
 }
 /// The most one encoder update of `size` bytes writes with lines of `line_length`; for sizes
-/// up to `usize::MAX / 4`.
+/// up to `usize::MAX / 4` and line lengths that leave the sum of the two below `usize::MAX`.
 ///
 /// ```
 /// assert_eq!(b90_sys::B90_ENCODER_UPDATE_MAX(8, 0), 10);
@@ -145,9 +146,9 @@ pub const fn B90_ENCODER_UPDATE_MAX(size: usize, line_length: usize) -> usize {
     let chars = B90_ENCODED_CHARS_MAX(size);
     let line_feeds = match line_length {
         0 => 0,
-        _ => (chars + line_length - 1) / line_length,
+        _ => chars.wrapping_add(line_length).wrapping_sub(1) / line_length,
     };
-    chars + line_feeds
+    chars.wrapping_add(line_feeds)
 }
 /// The most an encoder's finish writes.
 ///

@@ -566,7 +566,8 @@ impl Encoder {
         }
     }
 
-    /// The most one update of `data_len` bytes writes with this encoder's lines.
+    /// Room that is always enough for one update of `data_len` bytes with this encoder's lines,
+    /// wherever in a line it starts.
     ///
     /// ```
     /// let encoder = b90::Encoder::new(4);
@@ -576,7 +577,13 @@ impl Encoder {
         if data_len > usize::MAX / 4 {
             return usize::MAX;
         }
-        sys::B90_ENCODER_UPDATE_MAX(data_len, self.raw.line_length)
+        // B90_ENCODER_UPDATE_MAX's rounding overflows for line lengths near usize::MAX; an update
+        // ends at most chars / line_length + 1 lines, whatever the column it starts at.
+        let chars = sys::B90_ENCODED_CHARS_MAX(data_len);
+        match self.raw.line_length {
+            0 => chars,
+            line_length => chars + chars / line_length + 1,
+        }
     }
 
     /// Encodes the next piece of data into `out` and returns the length of the text written.

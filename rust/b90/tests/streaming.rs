@@ -7,7 +7,7 @@ use b90::{BufferTooSmall, Checker, Decoder, Encoder, Fault, FaultKind};
 use common::{data_of, pieces, Rng};
 
 const SEEDS: std::ops::Range<u64> = 0..6;
-const LINE_LENGTHS: [usize; 4] = [0, 1, 61, b90::LINE_LENGTH];
+const LINE_LENGTHS: [usize; 5] = [0, 1, 61, b90::LINE_LENGTH, usize::MAX];
 
 fn sample(seed: u64) -> Vec<u8> {
     data_of(150_000 + seed as usize * 7, seed)
@@ -246,7 +246,7 @@ fn read_in_pieces<R: Read>(adapter: &mut R, seed: u64) -> Vec<u8> {
 fn the_write_adapters_in_random_pieces_give_the_one_shot_output() {
     for seed in SEEDS {
         let data = sample(seed);
-        for line_length in [0, 61, b90::LINE_LENGTH] {
+        for line_length in [0, 61, b90::LINE_LENGTH, usize::MAX] {
             let mut encoder = b90::write::Encoder::new(Unsteady::new(seed, true), line_length);
             write_in_pieces(&mut encoder, &data, seed);
             until_done(|| encoder.flush());
@@ -269,7 +269,7 @@ fn the_write_adapters_in_random_pieces_give_the_one_shot_output() {
 fn the_read_adapters_in_random_pieces_give_the_one_shot_output() {
     for seed in SEEDS {
         let data = sample(seed);
-        for line_length in [0, 1, 61, b90::LINE_LENGTH] {
+        for line_length in LINE_LENGTHS {
             let source = Trickle {
                 rest: &data,
                 rng: Rng::new(seed + 100),
