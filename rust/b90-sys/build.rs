@@ -101,6 +101,10 @@ fn build_bundled(root: &Path) {
     }
 
     let mut common = cc::Build::new();
+    // The kernels use GCC's and Clang's target attributes, vector extensions and builtins.
+    if common.get_compiler().is_like_msvc() {
+        panic!("b90-sys: libb90 builds with GCC or Clang (MinGW-w64 on Windows), not with MSVC");
+    }
     common
         .include("include")
         .include("lib")

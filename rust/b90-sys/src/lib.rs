@@ -133,7 +133,9 @@ pub const B90_DECODER_FINISH_MAX: usize = 3;
 /// ```
 pub const fn B90_ENCODED_CHARS_MAX(size: usize) -> usize {
     // Unsigned arithmetic wraps, as the macro's does in C.
-    (size / 4).wrapping_mul(5).wrapping_add((size % 4 + 3) / 4 * 5)
+    (size / 4)
+        .wrapping_mul(5)
+        .wrapping_add((size % 4 + 3) / 4 * 5)
 }
 /// The most one encoder update of `size` bytes writes with lines of `line_length`; for sizes
 /// up to `usize::MAX / 4` and line lengths that leave the sum of the two below `usize::MAX`.
