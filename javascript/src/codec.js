@@ -61,8 +61,8 @@ function createCodec(instance, requestedKernel) {
     const fits = name.length < room && !name.includes(0);
     if (fits) heap.set(name, wasm.kernel_request());
     if (!fits || wasm.kernel() === 0) {
-      throw new Error(`B90_KERNEL names no kernel: "${requestedKernel}"; the kernels are ` +
-                      `${KERNEL_NAMES.join(", ")}`);
+      throw new Error(`B90_KERNEL names no kernel: '${requestedKernel}' (the kernels are ` +
+                      `${KERNEL_NAMES.slice(0, -1).join(", ")} and ${KERNEL_NAMES.at(-1)})`);
     }
   }
   const version = cString(wasm.version());

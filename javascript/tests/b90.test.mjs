@@ -437,6 +437,7 @@ test("B90_KERNEL: a kernel of this module, one of another build's, or no kernel'
   for (const kernel of ["avx3", "SCALAR", "simd128 ", "a-name-longer-than-the-room"]) {
     const run = load(kernel);
     assert.notEqual(run.status, 0);
-    assert.match(run.stderr, new RegExp(`Error: B90_KERNEL names no kernel: "${kernel}"; the kernels are scalar, sse4\\.1, avx2, avx512, neon, simd128`));
+    // The words of the C programs and the Python module.
+    assert.ok(run.stderr.includes(`Error: B90_KERNEL names no kernel: '${kernel}' (the kernels are scalar, sse4.1, avx2, avx512, neon and simd128)\n`), run.stderr);
   }
 });
