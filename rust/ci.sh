@@ -121,7 +121,7 @@ done
 # A current stable toolchain, where one comes before Debian's on PATH or in ~/.cargo/bin.
 stable=$(command -v cargo || true)
 if [ -z "$stable" ] || [ "$stable" = /usr/bin/cargo ]; then
-  stable="$HOME/.cargo/bin/cargo"
+  stable="${HOME:+$HOME/.cargo/bin/cargo}"
 fi
 if [ -x "$stable" ] && [ "$("$stable" --version)" != "$(debian cargo --version)" ]; then
   section "cargo test, $("$stable" --version), the tests without the documentation's examples"
