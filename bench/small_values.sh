@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 cmake --workflow --preset bench >/dev/null
 cmake --workflow --preset wasm >/dev/null
 rows=$(mktemp)
-trap 'rm -f "$rows"' EXIT
+venv=$(mktemp -d)
+trap 'rm -rf "$rows" "$venv"' EXIT
 
 if [ -x build/bench/bench/small_values ]; then
   build/bench/bench/small_values "$rounds" >>"$rows"
@@ -19,7 +20,14 @@ else
   echo "small_values.sh: no OpenSSL headers (libssl-dev) for the C part; C is left out" >&2
 fi
 if [ -f bench/python_small_values.py ]; then
-  python3 bench/python_small_values.py "$rounds" >>"$rows"
+  # The Python module installed from this checkout, as the Python tests have it.
+  /usr/bin/python3 -m venv --system-site-packages "$venv"
+  "$venv/bin/pip" install --quiet --no-index --no-build-isolation . >/dev/null
+  "$venv/bin/python" bench/python_small_values.py --rounds "$rounds" --json |
+    "$venv/bin/python" -c 'import json, sys
+for line in sys.stdin:
+    row = json.loads(line)
+    print("\t".join(str(row[key]) for key in ("language", "operation", "bytes", "b90_ns", "base64_ns", "baseline")))' >>"$rows"
 else
   echo "small_values.sh: no bench/python_small_values.py here; Python is left out" >&2
 fi
