@@ -56,7 +56,7 @@ std::size_t decode_in_place(unsigned char* out) {
 std::size_t encode_chunk_loop(unsigned char* out) {
   b90::line_layout lines{LINE_LENGTH, 0};
   const auto* bytes = reinterpret_cast<const unsigned char*>(data().data());
-  return b90::encode_chunk(b90::best_encode_kernel(), bytes, SIZE / b90::GROUP_BYTES, lines, out);
+  return b90::encode_chunk(b90::best_kernel(), bytes, SIZE / b90::GROUP_BYTES, lines, out);
 }
 
 std::size_t decode_one_shot(unsigned char* out) {

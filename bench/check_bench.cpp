@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "api/api_with_kernel.hpp"
-#include "check/checker.hpp"
 #include "chunk_texts.hpp"
 
 namespace {
@@ -30,37 +29,39 @@ const std::string& text(std::size_t line_length) {
   return lines;
 }
 
-std::size_t decode_into_most(const b90::check_kernel& kernel, const std::string& text,
+std::size_t decode_into_most(const b90::kernel& kernel, const std::string& text,
                              unsigned char* out) {
   std::size_t written = 0;
-  b90::api::decode_with(*kernel.decode, text.data(), text.size(), out,
-                        b90_decoded_size_max(text.size()), &written);
+  b90::api::decode_with(kernel, text.data(), text.size(), out, b90_decoded_size_max(text.size()),
+                        &written);
   return written;
 }
 
 // The output sized exactly first, as a caller that allocates just enough does.
-std::size_t decode_into_exact(const b90::check_kernel& kernel, const std::string& text,
+std::size_t decode_into_exact(const b90::kernel& kernel, const std::string& text,
                               unsigned char* out) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t room = b90_decoded_size_max(kernel.count_digits(bytes, text.size()));
   std::size_t written = 0;
-  b90::api::decode_with(*kernel.decode, text.data(), text.size(), out, room, &written);
+  b90::api::decode_with(kernel, text.data(), text.size(), out, room, &written);
   return written;
 }
 
-std::size_t check(const b90::check_kernel& kernel, const std::string& text, unsigned char*) {
+std::size_t check(const b90::kernel& kernel, const std::string& text, unsigned char*) {
   b90_checker checker;
   b90_checker_init(&checker);
-  b90::check_update(kernel, checker, reinterpret_cast<const unsigned char*>(text.data()),
-                    text.size());
-  return b90::check_verdict(checker).fault;
+  b90::api::checker_update_with(kernel, checker,
+                                reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  b90_check_result result;
+  b90_checker_finish(&checker, &result);
+  return result.fault;
 }
 
 // Nanoseconds of decoding into the most room, by text and kernel; it runs first for each.
 std::map<std::string, double> decode_ns;
 
-void run(benchmark::State& state, const b90::check_kernel* kernel, std::size_t line_length,
-         std::size_t (*call)(const b90::check_kernel&, const std::string&, unsigned char*),
+void run(benchmark::State& state, const b90::kernel* kernel, std::size_t line_length,
+         std::size_t (*call)(const b90::kernel&, const std::string&, unsigned char*),
          bool is_baseline) {
   const std::string& input = text(line_length);
   std::vector<unsigned char> out(b90_decoded_size_max(input.size()));
@@ -82,14 +83,14 @@ void run(benchmark::State& state, const b90::check_kernel* kernel, std::size_t l
 const bool registered = [] {
   const struct {
     const char* name;
-    std::size_t (*call)(const b90::check_kernel&, const std::string&, unsigned char*);
+    std::size_t (*call)(const b90::kernel&, const std::string&, unsigned char*);
   } calls[] = {
       {"b90_decode", decode_into_most},
       {"b90_check", check},
       {"sized_b90_decode", decode_into_exact},
   };
   for (const b90::bench::line_kind lines : b90::bench::LINE_KINDS) {
-    for (const b90::check_kernel* kernel : b90::all_check_kernels()) {
+    for (const b90::kernel* kernel : b90::all_kernels()) {
       if (!kernel->is_supported()) {
         continue;
       }

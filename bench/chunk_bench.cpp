@@ -32,22 +32,18 @@ void chunks(benchmark::State& state, const Kernel* kernel, const Kernel* scalar,
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input_size));
 }
 
-void decode_chunks(benchmark::State& state, const b90::decode_kernel* kernel, std::string kind) {
+void decode_chunks(benchmark::State& state, const b90::kernel* kernel, std::string kind) {
   const std::string text = b90::bench::chunk_text(kind);
-  unsigned char chunk[b90::CHUNK_TEXT_SIZE];
-  unsigned char output[b90::CHUNK_DATA_SIZE];
-  chunks(state, kernel, &b90::scalar_decode_kernel(), kind, text.size(),
-         [&](const b90::decode_kernel& k) {
-           return b90::bench::decode_one_chunk(k, text, chunk, output);
-         });
+  unsigned char output[b90::bench::CHUNK_DATA_SIZE];
+  chunks(state, kernel, &b90::scalar_kernel(), kind, text.size(),
+         [&](const b90::kernel& k) { return b90::bench::decode_one_chunk(k, text, output); });
 }
 
-void encode_chunks(benchmark::State& state, const b90::encode_kernel* kernel,
-                   b90::bench::line_kind kind) {
-  const std::string data = b90::bench::digits(b90::CHUNK_DATA_SIZE);
-  unsigned char text[2 * b90::CHUNK_TEXT_SIZE];
-  chunks(state, kernel, &b90::scalar_encode_kernel(), std::string("encode_") + kind.name,
-         data.size(), [&](const b90::encode_kernel& k) {
+void encode_chunks(benchmark::State& state, const b90::kernel* kernel, b90::bench::line_kind kind) {
+  const std::string data = b90::bench::digits(b90::bench::CHUNK_DATA_SIZE);
+  unsigned char text[2 * b90::bench::CHUNK_TEXT_SIZE];
+  chunks(state, kernel, &b90::scalar_kernel(), std::string("encode_") + kind.name, data.size(),
+         [&](const b90::kernel& k) {
            b90::line_layout lines{kind.line_length, 0};
            return b90::encode_chunk(k, reinterpret_cast<const unsigned char*>(data.data()),
                                     data.size() / b90::GROUP_BYTES, lines, text);
@@ -56,7 +52,7 @@ void encode_chunks(benchmark::State& state, const b90::encode_kernel* kernel,
 
 const bool registered = [] {
   for (const char* kind : b90::bench::TEXT_KINDS) {
-    for (const b90::decode_kernel* kernel : b90::all_decode_kernels()) {
+    for (const b90::kernel* kernel : b90::all_kernels()) {
       if (kernel->is_supported()) {
         benchmark::RegisterBenchmark((std::string("decode_") + kind + "/" + kernel->name).c_str(),
                                      decode_chunks, kernel, std::string(kind));
@@ -64,7 +60,7 @@ const bool registered = [] {
     }
   }
   for (const b90::bench::line_kind kind : b90::bench::LINE_KINDS) {
-    for (const b90::encode_kernel* kernel : b90::all_encode_kernels()) {
+    for (const b90::kernel* kernel : b90::all_kernels()) {
       if (kernel->is_supported()) {
         benchmark::RegisterBenchmark(
             (std::string("encode_") + kind.name + "/" + kernel->name).c_str(), encode_chunks,

@@ -8,9 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "decode/decode.hpp"
+#include "dispatch/kernel.hpp"
+#include "format/format.hpp"
 
 namespace b90::bench {
+
+// A chunk of text, as the plain decoder read it, and the most bytes it decodes to.
+inline constexpr std::size_t CHUNK_TEXT_SIZE = 10000;
+inline constexpr std::size_t CHUNK_DATA_SIZE = CHUNK_TEXT_SIZE / GROUP_CHARS * GROUP_BYTES;
 
 inline constexpr const char* TEXT_KINDS[] = {"unbroken", "wrapped", "every_third_skipped"};
 
@@ -49,13 +54,17 @@ inline std::string chunk_text(const std::string& kind) {
   return text;
 }
 
-// Decodes `text` as one chunk; compaction works in place, so it starts from a fresh copy, as
-// after a read.
-inline std::size_t decode_one_chunk(const decode_kernel& kernel, const std::string& text,
-                                    unsigned char* chunk, unsigned char* output) {
-  std::memcpy(chunk, text.data(), text.size());
-  std::size_t carry = 0;
-  return decode_chunk(kernel, chunk, carry, text.size(), output);
+// Decodes `text` as one piece into `output`, CHUNK_DATA_SIZE bytes of room.
+inline std::size_t decode_one_chunk(const kernel& k, const std::string& text,
+                                    unsigned char* output) {
+  decode_job job{reinterpret_cast<const unsigned char*>(text.data()),
+                 text.size(),
+                 output,
+                 CHUNK_DATA_SIZE,
+                 {},
+                 0,
+                 nullptr};
+  return k.decode(job).written;
 }
 
 }  // namespace b90::bench

@@ -28,15 +28,13 @@ double chunk_ns(Step step) {
   return elapsed.count() / static_cast<double>(chunks);
 }
 
-double decode_ns(const b90::decode_kernel& kernel, const std::string& text) {
-  static unsigned char chunk[b90::CHUNK_TEXT_SIZE];
-  static unsigned char output[b90::CHUNK_DATA_SIZE];
-  return chunk_ns([&] { return b90::bench::decode_one_chunk(kernel, text, chunk, output); });
+double decode_ns(const b90::kernel& kernel, const std::string& text) {
+  static unsigned char output[b90::bench::CHUNK_DATA_SIZE];
+  return chunk_ns([&] { return b90::bench::decode_one_chunk(kernel, text, output); });
 }
 
-double encode_ns(const b90::encode_kernel& kernel, const std::string& data,
-                 std::size_t line_length) {
-  static unsigned char text[2 * b90::CHUNK_TEXT_SIZE];
+double encode_ns(const b90::kernel& kernel, const std::string& data, std::size_t line_length) {
+  static unsigned char text[2 * b90::bench::CHUNK_TEXT_SIZE];
   return chunk_ns([&] {
     b90::line_layout lines{line_length, 0};
     return b90::encode_chunk(kernel, reinterpret_cast<const unsigned char*>(data.data()),
@@ -49,19 +47,19 @@ double encode_ns(const b90::encode_kernel& kernel, const std::string& data,
 int main() {
   for (const char* kind : b90::bench::TEXT_KINDS) {
     const std::string text = b90::bench::chunk_text(kind);
-    const double scalar = decode_ns(b90::scalar_decode_kernel(), text);
-    for (const b90::decode_kernel* kernel : b90::all_decode_kernels()) {
-      if (kernel->is_supported() && kernel != &b90::scalar_decode_kernel()) {
+    const double scalar = decode_ns(b90::scalar_kernel(), text);
+    for (const b90::kernel* kernel : b90::all_kernels()) {
+      if (kernel->is_supported() && kernel != &b90::scalar_kernel()) {
         std::printf("decode %-20s %-8s %6.2fx scalar\n", kind, kernel->name,
                     scalar / decode_ns(*kernel, text));
       }
     }
   }
-  const std::string data = b90::bench::digits(b90::CHUNK_DATA_SIZE);
+  const std::string data = b90::bench::digits(b90::bench::CHUNK_DATA_SIZE);
   for (const b90::bench::line_kind kind : b90::bench::LINE_KINDS) {
-    const double scalar = encode_ns(b90::scalar_encode_kernel(), data, kind.line_length);
-    for (const b90::encode_kernel* kernel : b90::all_encode_kernels()) {
-      if (kernel->is_supported() && kernel != &b90::scalar_encode_kernel()) {
+    const double scalar = encode_ns(b90::scalar_kernel(), data, kind.line_length);
+    for (const b90::kernel* kernel : b90::all_kernels()) {
+      if (kernel->is_supported() && kernel != &b90::scalar_kernel()) {
         std::printf("encode %-20s %-8s %6.2fx scalar\n", kind.name, kernel->name,
                     scalar / encode_ns(*kernel, data, kind.line_length));
       }

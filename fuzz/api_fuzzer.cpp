@@ -16,6 +16,7 @@
 #include "check/checker.hpp"
 #include "codec_calls.hpp"
 #include "format/format.hpp"
+#include "format/layout.hpp"
 #include "guarded_buffer.hpp"
 
 namespace {
@@ -55,7 +56,7 @@ b90_check_result check_in_pieces(std::string_view text, std::minstd_rand& random
   b90_checker checker;
   b90_checker_init(&checker);
   for (std::size_t position = 0; position < text.size();) {
-    const std::size_t largest = random() % 2 == 0 ? 64 : 3 * b90::CHECK_BLOCK_SIZE;
+    const std::size_t largest = random() % 2 == 0 ? 64 : 8000;
     const std::size_t piece = std::min<std::size_t>(1 + random() % largest, text.size() - position);
     const b90::support::guarded_buffer bytes(text.substr(position, piece));
     if (reference) {
@@ -95,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The input as text.
   const std::string decoded = one_shot_decode(input);
-  require(b90::support::decode_text(input, b90::best_decode_kernel(), piece) == decoded,
+  require(b90::support::decode_text(input, b90::best_kernel(), piece) == decoded,
           "streaming decoding differs from one shot");
-  require(b90::support::decode_text_in_place(input, b90::best_decode_kernel(),
-                                             std::span(&piece, 1)) == decoded,
+  require(b90::support::decode_text_in_place(input, b90::best_kernel(), std::span(&piece, 1)) ==
+              decoded,
           "decoding in place differs from one shot");
   b90_check_result whole;
   require(b90_check(input.data(), input.size(), &whole) == B90_OK, "check status");
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The input as data.
   const std::string text = one_shot_encode(input, line_length);
-  require(b90::support::encode_text(input, b90::best_encode_kernel(), line_length, piece) == text,
+  require(b90::support::encode_text(input, b90::best_kernel(), line_length, piece) == text,
           "streaming encoding differs from one shot");
   require(b90_check(text.data(), text.size(), &whole) == B90_OK && whole.fault == B90_CANONICAL,
           "the encoder's text fails the check");

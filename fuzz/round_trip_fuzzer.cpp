@@ -20,21 +20,21 @@ void fail(const char* what, const char* kernel) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::string reference_text;
-  for (const b90::encode_kernel* encoder : b90::all_encode_kernels()) {
+  for (const b90::kernel* encoder : b90::all_kernels()) {
     if (!encoder->is_supported()) {
       continue;
     }
     const std::string text = b90::support::encode_text(bytes, *encoder);
-    if (encoder == &b90::scalar_encode_kernel()) {
+    if (encoder == &b90::scalar_kernel()) {
       reference_text = text;
     } else if (text != reference_text) {
       fail("the text", encoder->name);
     }
   }
 
-  for (const b90::decode_kernel* decoder : b90::all_decode_kernels()) {
+  for (const b90::kernel* decoder : b90::all_kernels()) {
     if (decoder->is_supported() &&
-        b90::support::decode_in_reads(reference_text, *decoder, b90::CHUNK_TEXT_SIZE) != bytes) {
+        b90::support::decode_text(reference_text, *decoder, 1 + size % 9999) != bytes) {
       fail("the round trip", decoder->name);
     }
   }

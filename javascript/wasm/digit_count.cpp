@@ -2,10 +2,10 @@
 // before decoding: the check kernel's count, at the decoder's speed.
 #include <cstddef>
 
-#include "check/checker.hpp"
+#include "dispatch/kernel.hpp"
 
 extern "C" unsigned char* text();
 
 extern "C" __attribute__((export_name("digits"))) std::size_t digits(std::size_t size) {
-  return b90::best_check_kernel().count_digits(text(), size);
+  return b90::best_kernel().count_digits(text(), size);
 }

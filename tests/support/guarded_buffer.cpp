@@ -70,6 +70,21 @@ guarded_buffer::guarded_buffer(std::string_view contents, flush_with edge)
   }
 }
 
+unsigned char* guarded_buffer::place(std::string_view contents, flush_with edge) {
+  if (contents.size() > size_) {
+    std::abort();
+  }
+  // The whole usable span, whichever edge the buffer was made flush with.
+  const std::size_t page = page_size();
+  unsigned char* const first = mapping_ + page;
+  unsigned char* const last = mapping_ + mapping_size_ - page;
+  unsigned char* at = edge == flush_with::start ? first : last - contents.size();
+  if (!contents.empty()) {
+    std::memcpy(at, contents.data(), contents.size());
+  }
+  return at;
+}
+
 guarded_buffer::~guarded_buffer() {
 #ifdef _WIN32
   VirtualFree(mapping_, 0, MEM_RELEASE);

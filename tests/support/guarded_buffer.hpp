@@ -24,6 +24,10 @@ class guarded_buffer {
   std::size_t size() const { return size_; }
   std::string_view view() const { return {reinterpret_cast<const char*>(data_), size_}; }
 
+  // `contents` copied to the buffer's end (or start), which touches its guard page, so that
+  // one buffer serves many texts; the place of the first byte. The contents fit in the buffer.
+  unsigned char* place(std::string_view contents, flush_with edge = flush_with::end);
+
  private:
   unsigned char* mapping_;
   std::size_t mapping_size_;

@@ -69,8 +69,8 @@ inline std::string laid_out(const std::string& digits, const layout& l, std::uin
 // digit or an overflowing last group is left.
 inline std::string damaged(std::string text, std::size_t count, std::uint32_t seed) {
   std::mt19937 random(seed);
-  const std::string inserts[] = {"~",     "\x80", std::string(1, '\0'), " ",    "\r", "\n",
-                                 "zzzzz", "!",    "\t\t",               "\r\n", "{|}"};
+  const std::string inserts[] = {
+      "~", "\x80", std::string(1, '\0'), " ", "\r", "\n", "zzzzz", "!", "\t\t", "\r\n", "{|}"};
   for (std::size_t k = 0; k < count && !text.empty(); ++k) {
     const std::size_t at = random() % text.size();
     switch (random() % 4) {

@@ -14,6 +14,7 @@
 #include "codec_calls.hpp"
 #include "every_kernel.hpp"
 #include "guarded_buffer.hpp"
+#include "layouts.hpp"
 #include "random_text.hpp"
 #include "reference_encoder.hpp"
 
@@ -47,7 +48,7 @@ TEST(Sizes, EncodedSizeIsExactAndOverflowIsReported) {
     const std::string data = support::random_bytes(size, 1);
     for (const std::size_t line_length : {0u, 1u, 7u, 76u}) {
       ASSERT_EQ(b90_encoded_size(size, line_length),
-                support::encode_text(data, best_encode_kernel(), line_length).size());
+                support::encode_text(data, best_kernel(), line_length).size());
     }
   }
 }
@@ -83,7 +84,7 @@ std::vector<std::size_t> random_pieces(std::size_t size, std::uint32_t seed) {
 }
 
 using DecodeApi = support::EveryKernel;
-B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeApi, all_decode_kernels);
+B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeApi);
 
 TEST_P(DecodeApi, StreamingInRandomPiecesInPlaceOrNotEqualsOneShot) {
   for (std::uint32_t seed = 0; seed < 12; ++seed) {
@@ -118,7 +119,7 @@ TEST_P(DecodeApi, WritesOnlyItsBytesWhereTheEncodersLinesBreak) {
     std::string text = lines;
     text[at == text.find('\n', at) ? at - 1 : at] = ' ';
     SCOPED_TRACE(::testing::Message() << "a space at " << at);
-    const std::string expected = support::decode_text(text, scalar_decode_kernel());
+    const std::string expected = support::decode_text(text, scalar_kernel());
     const guarded_buffer input(text);
     guarded_buffer output(expected.size());
     std::size_t written = 0;
@@ -129,8 +130,8 @@ TEST_P(DecodeApi, WritesOnlyItsBytesWhereTheEncodersLinesBreak) {
   }
 }
 
-using EncodeApi = support::EveryEncodeKernel;
-B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeApi, all_encode_kernels);
+using EncodeApi = support::EveryKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeApi);
 
 TEST_P(EncodeApi, StreamingInRandomPiecesEqualsOneShot) {
   for (std::uint32_t seed = 0; seed < 12; ++seed) {
@@ -151,33 +152,39 @@ TEST_P(EncodeApi, StreamingInRandomPiecesEqualsOneShot) {
   }
 }
 
-// A call into `room` bytes: its status and what it wrote.
+// A call into `room` bytes: its status and what it wrote. Encoding that fails for lack of room
+// writes nothing; decoding that fails may have used its room on the way, but no byte past it
+// (the room ends at a guard page). Either way a failed call says it wrote nothing.
+enum class when_failing { writes_nothing, may_use_its_room };
+
 struct outcome {
   b90_status status;
   std::string output;
 };
 using call = std::function<b90_status(unsigned char* room, std::size_t size, std::size_t* written)>;
 
-outcome call_with_room(const call& f, std::size_t room_size) {
+outcome call_with_room(const call& f, std::size_t room_size, when_failing failing) {
   guarded_buffer room(room_size);
   std::fill(room.data(), room.data() + room_size, '#');
   std::size_t written = 12345;
   const b90_status status = f(room.data(), room_size, &written);
   if (status != B90_OK) {
     EXPECT_EQ(written, 0u);
-    EXPECT_EQ(room.view(), std::string(room_size, '#')) << "a failed call wrote";
+    if (failing == when_failing::writes_nothing) {
+      EXPECT_EQ(room.view(), std::string(room_size, '#')) << "a failed call wrote";
+    }
     return {status, ""};
   }
   return {status, std::string(room.view().substr(0, written))};
 }
 
-// Exactly `needed` bytes of room succeed and fill them; one byte less fails and writes nothing.
-void expect_needs_exactly(const call& f, std::size_t needed) {
-  const outcome enough = call_with_room(f, needed);
+// Exactly `needed` bytes of room succeed and fill them; one byte less fails.
+void expect_needs_exactly(const call& f, std::size_t needed, when_failing failing) {
+  const outcome enough = call_with_room(f, needed, failing);
   EXPECT_EQ(enough.status, B90_OK);
   EXPECT_EQ(enough.output.size(), needed);
   if (needed > 0) {
-    EXPECT_EQ(call_with_room(f, needed - 1).status, B90_OUTPUT_TOO_SMALL);
+    EXPECT_EQ(call_with_room(f, needed - 1, failing).status, B90_OUTPUT_TOO_SMALL);
   }
 }
 
@@ -191,14 +198,74 @@ TEST(Room, OneShotCallsNeedExactlyTheirSizes) {
           [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
             return b90_encode(data.data(), size, line_length, room, capacity, written);
           },
-          text_size);
-      // With skipped bytes the exact size is below the bound, so the digits are counted.
-      const std::string text = support::encode_text(data, best_encode_kernel(), line_length);
+          text_size, when_failing::writes_nothing);
+      const std::string text = support::encode_text(data, best_kernel(), line_length);
       expect_needs_exactly(
           [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
             return b90_decode(text.data(), text.size(), room, capacity, written);
           },
-          size);
+          size, when_failing::may_use_its_room);
+    }
+  }
+}
+
+bool same_state(const b90_decoder& a, const b90_decoder& b) {
+  return a.carry_size == b.carry_size && a.finished == b.finished &&
+         std::equal(a.carry, a.carry + a.carry_size, b.carry);
+}
+
+using ExactRoom = support::EveryKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(ExactRoom);
+
+TEST_P(ExactRoom, DecodingIntoTheDecodedSizeSucceedsAndAByteLessFailsLeavingTheStream) {
+  // Each text in one call and in two, behind a carry; the room exactly the bytes of the groups
+  // the call completes (and for one shot its final group), or a byte less.
+  const std::string data = support::random_bytes(20000, 21);
+  const std::string digits = support::reference_encode(data);
+  std::vector<std::string> texts = {"", "!", "!!", "!!!!!", "!!!!!!", " \n ", "zzzzz~zz"};
+  for (const support::layout& layout : support::layouts()) {
+    texts.push_back(support::laid_out(digits, layout));
+    texts.push_back(support::laid_out(digits.substr(0, 1003), layout));
+  }
+  texts.push_back(support::random_text(5000, 0.3, 22));
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::Message() << text.size() << " bytes: " << text.substr(0, 12));
+    const std::string expected = support::decode_text(text, scalar_kernel());
+    ASSERT_EQ(b90_decoded_size(text.data(), text.size()), expected.size());
+    expect_needs_exactly(
+        [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
+          return api::decode_with(kernel(), text.data(), text.size(), room, capacity, written);
+        },
+        expected.size(), when_failing::may_use_its_room);
+    for (const std::size_t split : {text.size() / 3, text.size()}) {
+      b90_decoder decoder;
+      b90_decoder_init(&decoder);
+      std::string decoded;
+      const std::pair<std::size_t, std::size_t> updates[] = {{0, split}, {split, text.size()}};
+      for (const auto& update_range : updates) {
+        const std::size_t from = update_range.first;
+        const std::size_t to = update_range.second;
+        const call update = [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
+          return api::decoder_update_with(kernel(), &decoder, text.data() + from, to - from, room,
+                                          capacity, written);
+        };
+        const std::size_t needed =
+            support::groups_before(text, to).size() - support::groups_before(text, from).size();
+        const b90_decoder before = decoder;
+        if (needed > 0) {
+          ASSERT_EQ(call_with_room(update, needed - 1, when_failing::may_use_its_room).status,
+                    B90_OUTPUT_TOO_SMALL);
+          ASSERT_TRUE(same_state(decoder, before)) << "a failed update changed the decoder";
+        }
+        const outcome exact = call_with_room(update, needed, when_failing::may_use_its_room);
+        ASSERT_EQ(exact.status, B90_OK);
+        decoded += exact.output;
+      }
+      std::size_t last = 0;
+      unsigned char tail[B90_DECODER_FINISH_MAX];
+      ASSERT_EQ(b90_decoder_finish(&decoder, tail, sizeof tail, &last), B90_OK);
+      decoded.append(reinterpret_cast<const char*>(tail), last);
+      ASSERT_EQ(decoded, expected);
     }
   }
 }
@@ -222,9 +289,10 @@ TEST(Room, StreamingCallsThatFailLeaveTheirStateForARetry) {
     const std::size_t chars = (position + piece) / GROUP_BYTES * GROUP_CHARS;
     const std::size_t needed = chars + chars / 10 - encoded.size();
     if (needed > 0) {
-      ASSERT_EQ(call_with_room(update, needed - 1).status, B90_OUTPUT_TOO_SMALL);
+      ASSERT_EQ(call_with_room(update, needed - 1, when_failing::writes_nothing).status,
+                B90_OUTPUT_TOO_SMALL);
     }
-    encoded += call_with_room(update, needed).output;
+    encoded += call_with_room(update, needed, when_failing::writes_nothing).output;
   }
   for (std::size_t position = 0; position < text.size(); position += 13) {
     const std::size_t piece = std::min<std::size_t>(13, text.size() - position);
@@ -232,12 +300,15 @@ TEST(Room, StreamingCallsThatFailLeaveTheirStateForARetry) {
       return b90_decoder_update(&decoder, text.data() + position, piece, room, capacity, written);
     };
     b90_decoder copy = decoder;
-    const std::size_t needed = call_with_room(update, B90_DECODER_UPDATE_MAX(piece)).output.size();
+    const std::size_t needed =
+        call_with_room(update, B90_DECODER_UPDATE_MAX(piece), when_failing::may_use_its_room)
+            .output.size();
     decoder = copy;
     if (needed > 0) {
-      ASSERT_EQ(call_with_room(update, needed - 1).status, B90_OUTPUT_TOO_SMALL);
+      ASSERT_EQ(call_with_room(update, needed - 1, when_failing::may_use_its_room).status,
+                B90_OUTPUT_TOO_SMALL);
     }
-    decoded += call_with_room(update, needed).output;
+    decoded += call_with_room(update, needed, when_failing::may_use_its_room).output;
   }
   const call encoder_finish = [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
     return b90_encoder_finish(&encoder, room, capacity, written);
@@ -245,13 +316,21 @@ TEST(Room, StreamingCallsThatFailLeaveTheirStateForARetry) {
   const call decoder_finish = [&](unsigned char* room, std::size_t capacity, std::size_t* written) {
     return b90_decoder_finish(&decoder, room, capacity, written);
   };
-  const std::string full_text = support::encode_text(data, best_encode_kernel(), 10);
-  ASSERT_EQ(call_with_room(encoder_finish, full_text.size() - encoded.size() - 1).status,
+  const std::string full_text = support::encode_text(data, best_kernel(), 10);
+  ASSERT_EQ(call_with_room(encoder_finish, full_text.size() - encoded.size() - 1,
+                           when_failing::writes_nothing)
+                .status,
             B90_OUTPUT_TOO_SMALL);
-  encoded += call_with_room(encoder_finish, full_text.size() - encoded.size()).output;
-  ASSERT_EQ(call_with_room(decoder_finish, data.size() - decoded.size() - 1).status,
-            B90_OUTPUT_TOO_SMALL);
-  decoded += call_with_room(decoder_finish, data.size() - decoded.size()).output;
+  encoded += call_with_room(encoder_finish, full_text.size() - encoded.size(),
+                            when_failing::writes_nothing)
+                 .output;
+  ASSERT_EQ(
+      call_with_room(decoder_finish, data.size() - decoded.size() - 1, when_failing::writes_nothing)
+          .status,
+      B90_OUTPUT_TOO_SMALL);
+  decoded +=
+      call_with_room(decoder_finish, data.size() - decoded.size(), when_failing::writes_nothing)
+          .output;
   EXPECT_EQ(encoded, full_text);
   EXPECT_EQ(decoded, data);
 }

@@ -120,7 +120,7 @@ TEST(Check, PassesTheEncodersTextAndFindsEverySingleChangeThatBreaksIt) {
   const std::string data = support::random_bytes(402, 6);
   for (const std::size_t line_length : {0u, 76u, 7u}) {
     SCOPED_TRACE(line_length);
-    const std::string text = support::encode_text(data, best_encode_kernel(), line_length);
+    const std::string text = support::encode_text(data, best_kernel(), line_length);
     ASSERT_EQ(check(text).fault, B90_CANONICAL);
     // Where each digit stands in the text.
     std::vector<std::size_t> places;

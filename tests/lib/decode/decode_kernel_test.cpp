@@ -1,16 +1,22 @@
-// Every kernel against the scalar reference, in buffers that end at a guard page, so that any
-// access past them faults in every build.
+// Every kernel's decoding against the scalar kernel, which is checked against a plain decoder
+// here too, in buffers that end at a guard page or start at one: every alignment and length,
+// every skipped byte at every place of a block, and every layout with damage at every place of
+// its lines, its plan broken mid-file and its line ends cut between pieces.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "codec_calls.hpp"
-#include "decode/decode.hpp"
+#include "dispatch/kernel.hpp"
 #include "every_kernel.hpp"
+#include "format/layout.hpp"
 #include "group_vectors.hpp"
 #include "guarded_buffer.hpp"
+#include "layouts.hpp"
 #include "random_text.hpp"
+#include "reference_encoder.hpp"
 
 namespace b90 {
 namespace {
@@ -18,196 +24,228 @@ namespace {
 using support::random_text;
 using support::skipped_byte_values;
 
-using Kernel = support::EveryKernel;
-B90_INSTANTIATE_FOR_EVERY_KERNEL(Kernel, all_decode_kernels);
+using DecodeKernel = support::EveryKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(DecodeKernel);
 
-// The significant characters of bytes[begin, end), as `kernel` compacts them in place; the
-// same must come of gathering them from the text into a buffer of their own.
-std::string compacted(const decode_kernel& kernel, const std::string& text, std::size_t begin) {
-  support::guarded_buffer bytes(text);
-  const std::size_t size = text.size() - begin;
-  const std::size_t end = begin + kernel.compact(bytes.data() + begin, size, bytes.data() + begin);
-  EXPECT_EQ(bytes.view().substr(0, begin), text.substr(0, begin)) << "bytes before begin changed";
-  support::guarded_buffer source(text.substr(begin));
-  support::guarded_buffer gathered(size);
-  const std::size_t count = kernel.compact(source.data(), size, gathered.data());
-  EXPECT_EQ(gathered.view().substr(0, count), bytes.view().substr(begin, end - begin))
-      << "gathered apart from compacted in place";
-  EXPECT_EQ(source.view(), text.substr(begin)) << "the source of a gather changed";
-  return std::string(bytes.view().substr(0, end));
+// What a decoder must give for `text`, by the plainest means.
+std::string plain_decode(const std::string& text) {
+  std::string digits;
+  for (const char c : text) {
+    if (is_significant(static_cast<unsigned char>(c))) {
+      digits.push_back(c);
+    }
+  }
+  std::string bytes = support::groups_before(digits, digits.size());
+  const std::size_t rest = digits.size() % GROUP_CHARS;
+  if (rest >= 2) {
+    std::string last = digits.substr(digits.size() - rest) + std::string(GROUP_CHARS - rest, '!');
+    unsigned char value[GROUP_BYTES];
+    store_group_value(decode_group(reinterpret_cast<const unsigned char*>(last.data())), value);
+    bytes.append(reinterpret_cast<const char*>(value), rest - 1);
+  }
+  return bytes;
 }
 
-// The bytes of the complete groups of `chars`, decoded from `offset` bytes into a buffer, so
-// that the kernel meets every alignment.
-std::string decoded_groups(const decode_kernel& kernel, const std::string& chars,
-                           std::size_t offset = 0) {
-  const std::size_t groups = chars.size() / GROUP_CHARS;
-  support::guarded_buffer in(std::string(offset, '\0') + chars.substr(0, groups * GROUP_CHARS));
-  support::guarded_buffer out(groups * GROUP_BYTES);
-  kernel.decode_groups(in.data() + offset, groups, out.data());
-  return std::string(out.view());
+// One decoding job on `text`, `offset` bytes into a buffer that ends at a guard page, behind
+// `carry` digits, into room of exactly what it needs (gathered, the room ending at a guard page)
+// or in place; the bytes and the carry left. The buffers serve every call.
+std::string decoded_by_job(const kernel& k, const std::string& text, std::size_t offset,
+                           const std::string& carry, bool in_place) {
+  static support::guarded_buffer input(1 << 16);
+  static support::guarded_buffer output(1 << 16);
+  std::size_t digits = carry.size();
+  for (const char c : text) {
+    digits += is_significant(static_cast<unsigned char>(c));
+  }
+  const std::size_t bytes = digits / GROUP_CHARS * GROUP_BYTES;
+  decode_job job{};
+  std::memcpy(job.carry, carry.data(), carry.size());
+  job.carry_size = carry.size();
+  job.size = text.size();
+  const std::string padded =
+      std::string(offset + (in_place ? B90_IN_PLACE_HEADROOM : 0), '\0') + text;
+  unsigned char* const start = input.place(padded);
+  job.text = start + padded.size() - text.size();
+  job.out = in_place ? start + offset : output.place(std::string(bytes, '\0'));
+  job.room = in_place ? B90_IN_PLACE_HEADROOM + text.size() : bytes;
+  const decode_result result = k.decode(job);
+  EXPECT_TRUE(result.fits);
+  if (!in_place) {
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(job.text), text.size()), text)
+        << "the text changed";
+  }
+  return std::string(reinterpret_cast<const char*>(job.out), result.written) + "|" +
+         std::string(reinterpret_cast<const char*>(job.carry), job.carry_size);
 }
 
-TEST_P(Kernel, DecodesTheGroupTable) {
+// `text` decoded by `k` in every way a caller may, each compared with the scalar kernel's; the
+// scalar kernel's is compared with the plain decoder's.
+void expect_decodes_like_scalar(const kernel& k, const std::string& text,
+                                std::span<const std::size_t> pieces) {
+  const std::string expected = support::decode_text(text, scalar_kernel(), pieces);
+  ASSERT_EQ(expected, plain_decode(text));
+  ASSERT_EQ(support::decode_text(text, k, pieces), expected);
+  ASSERT_EQ(support::decode_text_in_place(text, k, pieces), expected);
+}
+
+TEST_P(DecodeKernel, DecodesTheGroupTable) {
   // With a group above 2^32 - 1, which keeps its low 32 bits.
   const std::string chars = support::complete_groups().chars + "zzzzz";
   const std::string bytes = support::complete_groups().bytes + "\x9F\x9F\xF5\x5F";
-  // Repeated so that the vector steps, not only the scalar tail, see every row.
   std::string many_chars;
   std::string many_bytes;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 40; ++i) {
     many_chars += chars;
     many_bytes += bytes;
   }
-  EXPECT_EQ(decoded_groups(kernel(), many_chars), many_bytes);
+  EXPECT_EQ(support::decode_text(many_chars, kernel()), many_bytes);
+  EXPECT_EQ(support::decode_text_in_place(many_chars, kernel(), std::vector<std::size_t>{0}),
+            many_bytes);
 }
 
-TEST_P(Kernel, DecodesGroupsAboveThirtyTwoBitsLikeScalar) {
-  // High digits only: almost every value exceeds 2^32 - 1 and wraps.
-  std::string chars = random_text(5 * 997, 0, 5);
-  for (std::size_t i = 4; i < chars.size(); i += 5) {
-    chars[i] = static_cast<char>('z' - i % 30);
+TEST_P(DecodeKernel, EveryLengthAtEveryAlignmentBehindEveryCarryLikeScalar) {
+  if (&kernel() == &scalar_kernel()) {
+    GTEST_SKIP() << "the reference itself";
   }
-  EXPECT_EQ(decoded_groups(kernel(), chars), decoded_groups(scalar_decode_kernel(), chars));
-}
-
-TEST_P(Kernel, EveryLengthAtEveryAlignmentMatchesScalar) {
-  const std::string text = random_text(200 + 32, 0.2, 6);
-  const std::string chars = random_text(200 + 32, 0, 7);
-  for (std::size_t begin = 0; begin < 32; ++begin) {
-    for (std::size_t length = 0; length <= 200; ++length) {
-      SCOPED_TRACE(::testing::Message() << "begin " << begin << ", length " << length);
-      const std::string piece = text.substr(0, begin + length);
-      ASSERT_EQ(compacted(kernel(), piece, begin), compacted(scalar_decode_kernel(), piece, begin));
-      const std::string groups = chars.substr(begin, length);
-      ASSERT_EQ(decoded_groups(kernel(), groups, begin),
-                decoded_groups(scalar_decode_kernel(), groups));
-    }
-  }
-}
-
-TEST_P(Kernel, DecodesInPlaceWithTheOutputUpToFourBytesBehind) {
-  const std::string chars = random_text(5 * 101, 0, 9);
-  const std::string expected = decoded_groups(scalar_decode_kernel(), chars);
-  for (std::size_t lead = 0; lead <= 4; ++lead) {
-    for (const std::size_t groups : {1u, 3u, 8u, 9u, 17u, 101u}) {
-      SCOPED_TRACE(::testing::Message() << groups << " groups " << lead << " bytes ahead");
-      std::vector<unsigned char> buffer(lead);
-      buffer.insert(buffer.end(), chars.begin(), chars.begin() + static_cast<long>(groups * 5));
-      kernel().decode_groups(buffer.data() + lead, groups, buffer.data());
-      ASSERT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(groups * 4)),
-                expected.substr(0, groups * 4));
-    }
-  }
-}
-
-TEST_P(Kernel, EverySkippedByteAtEveryPositionOfABlock) {
-  const std::string digits = random_text(96, 0, 8);
-  for (const char skipped : skipped_byte_values()) {
-    for (std::size_t position = 0; position < 32; ++position) {
-      // In the first block, and in the third behind a fully significant second block.
-      std::string text = digits;
-      text[position] = skipped;
-      text[64 + (position * 7) % 32] = skipped;
-      const std::string expected = compacted(scalar_decode_kernel(), text, 0);
-      ASSERT_EQ(expected.size(), 94u);
-      ASSERT_EQ(compacted(kernel(), text, 0), expected)
-          << "byte " << static_cast<int>(static_cast<unsigned char>(skipped)) << " at " << position;
-    }
-  }
-}
-
-TEST_P(Kernel, CompactsTheEncodersLinesAndLinesThatBreakTheirLayoutLikeScalar) {
-  // Lines of 76 go by a path of their own; every way a line can leave the layout must fall back
-  // exactly where it does, whether the line starts a piece or not.
-  const std::string lines = support::encode_text(support::random_bytes(3000, 13));
-  const struct {
-    const char* what;
-    std::string replacement;  // for the second line feed of a piece, or a digit before it
-  } changes[] = {
-      {"as written", ""},      {"a line feed dropped", "-"}, {"a carriage return", "\r\n"},
-      {"a digit more", "!\n"}, {"a digit fewer", ""},        {"a blank line", "\n\n"},
-      {"a space", " "},        {"a stray byte", "~"},
-  };
-  for (const auto& change : changes) {
-    for (std::size_t start = 0; start < 80; start += 3) {
-      for (const std::size_t size : {76u, 77u, 78u, 154u, 233u, 700u, 2000u}) {
-        std::string text = lines.substr(start, size);
-        const std::size_t feed = text.find('\n', text.find('\n') + 1);
-        if (std::string(change.what) != "as written" && feed != std::string::npos) {
-          const bool in_line =
-              change.replacement == " " || change.replacement == "~" || change.replacement.empty();
-          text.replace(in_line ? feed - 5 : feed, 1, change.replacement);
-        }
-        SCOPED_TRACE(::testing::Message() << change.what << ", from " << start << ", " << size);
-        for (const std::size_t begin : {std::size_t{0}, std::size_t{3}}) {
-          ASSERT_EQ(compacted(kernel(), text, begin),
-                    compacted(scalar_decode_kernel(), text, begin));
-        }
+  const std::string text = random_text(300, 0.05, 6);
+  const std::string carries[] = {"", "!", "z#", "ab~"};  // the last is cut to its digits
+  for (std::size_t offset = 0; offset < 32; offset += 3) {
+    for (std::size_t length = 0; length <= 300; length += offset % 2 == 0 ? 1 : 7) {
+      for (const std::string& carry : carries) {
+        const std::string piece = text.substr(0, length);
+        const std::string held = carry.substr(0, carry.find('~'));
+        SCOPED_TRACE(::testing::Message()
+                     << "offset " << offset << ", length " << length << ", carry " << held);
+        const std::string expected = decoded_by_job(scalar_kernel(), piece, 0, held, false);
+        ASSERT_EQ(decoded_by_job(kernel(), piece, offset, held, false), expected);
+        ASSERT_EQ(decoded_by_job(kernel(), piece, offset, held, true), expected);
       }
     }
   }
 }
 
-TEST_P(Kernel, DecodesLineStagesOnlyWhileTheyAreLaidOutAsTheEncoderWritesThem) {
-  if (kernel().decode_line_stages == nullptr) {
-    GTEST_SKIP() << "no line stages in this kernel";
+TEST_P(DecodeKernel, EverySkippedByteAtEveryPlaceOfABlock) {
+  if (&kernel() == &scalar_kernel()) {
+    GTEST_SKIP() << "the reference itself";
   }
-  constexpr std::size_t STAGES = 4;
-  constexpr std::size_t ROOM = STAGE_GROUPS * GROUP_BYTES;
-  const std::string lines =
-      support::encode_text(support::random_bytes(STAGES * STAGE_GROUPS * GROUP_BYTES, 17));
-  ASSERT_EQ(lines.size(), STAGES * STAGE_LINE_BYTES);
-  // Every byte of the second stage changed in turn: a digit that becomes a stray byte or a
-  // line feed that becomes a digit stops the stages there; a digit that becomes another, or a
-  // line feed that becomes a space or a stray byte, does not.
-  const char changes[] = {'~', '!', ' '};
-  for (std::size_t at = STAGE_LINE_BYTES; at < 2 * STAGE_LINE_BYTES; ++at) {
-    for (const char change : changes) {
-      std::string text = lines;
-      text[at] = change;
-      const bool sound = is_significant(static_cast<unsigned char>(lines[at])) ==
-                         is_significant(static_cast<unsigned char>(change));
-      const std::size_t expected = sound ? STAGES : 1;
-      const std::string digits = compacted(scalar_decode_kernel(), text, 0);
-      const std::string bytes = decoded_groups(scalar_decode_kernel(), digits);
-      SCOPED_TRACE(::testing::Message() << "'" << change << "' at " << at);
-      // Into a buffer apart, and in place, the output the least room before the text.
-      support::guarded_buffer in(text);
-      support::guarded_buffer out(STAGES * ROOM);
-      ASSERT_EQ(kernel().decode_line_stages(in.data(), STAGES, out.data()), expected);
-      ASSERT_EQ(out.view().substr(0, expected * ROOM), bytes.substr(0, expected * ROOM));
-      support::guarded_buffer shared(std::string(ROOM, '\0') + text);
-      ASSERT_EQ(kernel().decode_line_stages(shared.data() + ROOM, STAGES, shared.data()), expected);
-      ASSERT_EQ(shared.view().substr(0, expected * ROOM), bytes.substr(0, expected * ROOM));
+  // In text all digits, where groups go straight from the text, and in text in lines; the
+  // blocks of the second half start at an odd place.
+  const std::string digits = random_text(12 * BLOCK, 0, 8);
+  const std::string lines = support::laid_out(digits, support::layouts()[1]);
+  for (const char skipped : skipped_byte_values()) {
+    for (std::size_t place = 0; place < BLOCK; ++place) {
+      for (const std::string& base : {digits, lines}) {
+        std::string text = base;
+        text[2 * BLOCK + place] = skipped;
+        text[7 * BLOCK + 3 + (place * 7) % BLOCK] = skipped;
+        SCOPED_TRACE(::testing::Message()
+                     << "byte " << (static_cast<int>(skipped) & 0xFF) << " at " << place);
+        const std::string expected = decoded_by_job(scalar_kernel(), text, 0, "", false);
+        ASSERT_EQ(decoded_by_job(kernel(), text, 0, "", false), expected);
+        ASSERT_EQ(decoded_by_job(kernel(), text, 0, "", true), expected);
+      }
     }
   }
 }
 
-TEST_P(Kernel, RandomTextMatchesScalar) {
+TEST_P(DecodeKernel, EveryLayoutWithDamageAtEveryPlaceOfTwoLines) {
+  // Far enough in for a plan to have been learned, every byte of two lines is changed in turn:
+  // a digit into a stray byte, a space or another digit, and a line end or indentation into a
+  // digit; or a byte is dropped, or one more put in.
+  const std::string digits = support::reference_encode(support::random_bytes(2400, 12));
+  const std::size_t whole[] = {0};
+  const std::size_t pieces[] = {1000, 37, 4096};
+  for (const support::layout& layout : support::layouts()) {
+    const std::string text = support::laid_out(digits, layout, 3);
+    const std::size_t line = layout.line_length + std::string(layout.line_end).size() +
+                             std::string(layout.indentation).size();
+    const std::size_t from = 9 * (line == 0 ? 80 : line) + 5;
+    for (std::size_t at = from;
+         &kernel() != &scalar_kernel() && at < from + 2 * (line == 0 ? 80 : line); ++at) {
+      const struct {
+        const char* what;
+        std::string damaged;
+      } changes[] = {
+          {"a stray byte", std::string(text).replace(at, 1, "~")},
+          {"a space", std::string(text).replace(at, 1, " ")},
+          {"a digit", std::string(text).replace(at, 1, "!")},
+          {"a byte less", std::string(text).erase(at, 1)},
+          {"a line feed more", std::string(text).insert(at, "\n")},
+      };
+      for (const auto& change : changes) {
+        SCOPED_TRACE(::testing::Message() << layout.name << ", " << change.what << " at " << at);
+        const std::string expected = decoded_by_job(scalar_kernel(), change.damaged, 0, "", false);
+        ASSERT_EQ(decoded_by_job(kernel(), change.damaged, 0, "", false), expected);
+        ASSERT_EQ(decoded_by_job(kernel(), change.damaged, 0, "", true), expected);
+      }
+    }
+    SCOPED_TRACE(layout.name);
+    expect_decodes_like_scalar(kernel(), text, whole);
+    expect_decodes_like_scalar(kernel(), text, pieces);
+  }
+}
+
+// Text in the layouts of `parts`, one after the other, each over its share of the digits.
+std::string in_layouts(const std::string& digits, const std::vector<support::layout>& parts) {
+  std::string text;
+  const std::size_t share = digits.size() / parts.size();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    text += support::laid_out(digits.substr(i * share, share), parts[i], i);
+  }
+  return text;
+}
+
+TEST_P(DecodeKernel, DecodesLikeScalarWherePlansBreakMidFile) {
+  const std::string digits = support::reference_encode(support::random_bytes(6000, 14));
+  const support::layout lf_76{"lf_76", 76, "\n", ""};
+  const support::layout crlf_76{"crlf_76", 76, "\r\n", ""};
+  const support::layout indented{"indented", 76, "\n", "    "};
+  const support::layout lf_64{"lf_64", 64, "\n", ""};
+  const support::layout short_lines{"short", 5, "\n", ""};
+  const support::layout ragged{"ragged", 0, "\n", "", true};
+  const std::vector<support::layout> files[] = {
+      {lf_76, crlf_76},        {lf_76, indented, lf_76},
+      {lf_76, lf_64},          {lf_76, short_lines, lf_76},
+      {ragged, lf_76, ragged}, {crlf_76, lf_76, crlf_76},
+  };
+  const std::size_t pieces[] = {0, 777, 65536};
+  for (const auto& parts : files) {
+    const std::string text = in_layouts(digits, parts);
+    for (const std::size_t piece : pieces) {
+      SCOPED_TRACE(::testing::Message()
+                   << parts[0].name << " then " << parts[1].name << ", pieces of " << piece);
+      expect_decodes_like_scalar(kernel(), text, std::span(&piece, 1));
+    }
+  }
+  // A line a digit short, or long, halfway.
+  std::string text = support::laid_out(digits, lf_76);
+  text.erase(text.size() / 2 / 77 * 77 + 10, 1);
+  expect_decodes_like_scalar(kernel(), text, std::vector<std::size_t>{0});
+  text.insert(text.size() / 3 / 77 * 77 + 10, "!!");
+  expect_decodes_like_scalar(kernel(), text, std::vector<std::size_t>{0});
+}
+
+TEST_P(DecodeKernel, DecodesLikeScalarWithPiecesEndingInsideALineEnd) {
+  const std::string digits = support::reference_encode(support::random_bytes(4000, 15));
+  for (const support::layout& layout : support::planned_layouts()) {
+    const std::string text = support::laid_out(digits, layout);
+    const std::size_t line = layout.line_length + std::string(layout.line_end).size() +
+                             std::string(layout.indentation).size();
+    // Each piece ends just after a line's last digit, or inside its line end.
+    const std::size_t last_digit = std::string(layout.indentation).size() + layout.line_length;
+    const std::size_t pieces[] = {3 * line + last_digit, line + 1, 7 * line - 1};
+    SCOPED_TRACE(layout.name);
+    expect_decodes_like_scalar(kernel(), text, pieces);
+  }
+}
+
+TEST_P(DecodeKernel, RandomTextLikeScalar) {
   for (const double share : {0.0, 0.01, 0.1, 0.34, 0.5, 0.9, 1.0}) {
-    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+    for (std::uint32_t seed = 0; seed < 6; ++seed) {
       SCOPED_TRACE(::testing::Message() << "share " << share << ", seed " << seed);
-      // Start behind a carry of up to four characters, as a later chunk does.
-      std::size_t carry = seed % 5;
-      const std::string text =
-          random_text(carry, 0, seed) + random_text(CHUNK_TEXT_SIZE - seed - carry, share, seed);
-      std::vector<unsigned char> chunk(text.begin(), text.end());
-      std::vector<unsigned char> reference = chunk;
-      std::vector<unsigned char> output(CHUNK_DATA_SIZE);
-      std::vector<unsigned char> reference_output(CHUNK_DATA_SIZE);
-      std::size_t reference_carry = carry;
-      const std::size_t size =
-          decode_chunk(kernel(), chunk.data(), carry, text.size() - carry, output.data());
-      const std::size_t reference_size =
-          decode_chunk(scalar_decode_kernel(), reference.data(), reference_carry,
-                       text.size() - reference_carry, reference_output.data());
-      ASSERT_EQ(size, reference_size);
-      ASSERT_EQ(carry, reference_carry);
-      ASSERT_TRUE(std::equal(output.begin(), output.begin() + static_cast<long>(size),
-                             reference_output.begin()));
-      ASSERT_TRUE(
-          std::equal(chunk.begin(), chunk.begin() + static_cast<long>(carry), reference.begin()));
+      const std::string text = random_text(10000 + seed * 999, share, seed);
+      const std::size_t pieces[] = {seed * 1000 + 1, 3, 64};
+      expect_decodes_like_scalar(kernel(), text, pieces);
     }
   }
 }

@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check/checker.hpp"
-#include "decode/decode.hpp"
 #include "dispatch/last_supported.hpp"
-#include "encode/encode.hpp"
 
 namespace b90 {
 namespace {
@@ -74,24 +71,6 @@ TEST(KernelChoice, IsMadeOnceAndKept) {
   EXPECT_EQ(&chosen_once<fake_kernel>(chosen, kernels), &OLDER);
   const std::vector<const fake_kernel*> others = {&REFERENCE};
   EXPECT_EQ(&chosen_once<fake_kernel>(chosen, others), &OLDER);
-}
-
-// b90_kernel and B90_KERNEL speak of one name for all three: the lists must agree.
-TEST(KernelChoice, EveryDirectionHasTheSameKernels) {
-  std::vector<std::string> decode;
-  std::vector<std::string> encode;
-  std::vector<std::string> check;
-  for (const decode_kernel* kernel : all_decode_kernels()) {
-    decode.emplace_back(kernel->name);
-  }
-  for (const encode_kernel* kernel : all_encode_kernels()) {
-    encode.emplace_back(kernel->name);
-  }
-  for (const check_kernel* kernel : all_check_kernels()) {
-    check.emplace_back(kernel->name);
-  }
-  EXPECT_EQ(encode, decode);
-  EXPECT_EQ(check, decode);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ std::string without_line_ends(std::string text) {
   return text;
 }
 
-using EncodeStream = support::EveryEncodeKernel;
-B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeStream, all_encode_kernels);
+using EncodeStream = support::EveryKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeStream);
 
 TEST_P(EncodeStream, WritesCanonicalTextInLinesOfSeventySix) {
   std::vector<std::size_t> sizes;
@@ -56,7 +56,7 @@ TEST_P(EncodeStream, OutputDoesNotDependOnHowReadsSplitTheInput) {
 TEST_P(EncodeStream, ReencodesDecodedCanonicalTextModuloLineBreaks) {
   const std::string canonical = reference_encode(random_bytes(12345, 10));
   const std::string wrapped = support::interleave(canonical, 13, "\r\n");
-  const std::string decoded = support::decode_text(wrapped, best_decode_kernel());
+  const std::string decoded = support::decode_text(wrapped, best_kernel());
   EXPECT_EQ(without_line_ends(encode_text(decoded, kernel())), canonical);
 }
 

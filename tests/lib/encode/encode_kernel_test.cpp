@@ -15,13 +15,12 @@
 namespace b90 {
 namespace {
 
-using EncodeKernel = support::EveryEncodeKernel;
-B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeKernel, all_encode_kernels);
+using EncodeKernel = support::EveryKernel;
+B90_INSTANTIATE_FOR_EVERY_KERNEL(EncodeKernel);
 
 // The characters of the complete groups of `data`, encoded from `offset` bytes into a buffer,
 // so that the kernel meets every alignment.
-std::string encoded_groups(const encode_kernel& kernel, const std::string& data,
-                           std::size_t offset = 0) {
+std::string encoded_groups(const kernel& kernel, const std::string& data, std::size_t offset = 0) {
   const std::size_t groups = data.size() / GROUP_BYTES;
   support::guarded_buffer bytes(std::string(offset, '\0') + data.substr(0, groups * GROUP_BYTES));
   support::guarded_buffer chars(groups * GROUP_CHARS);
@@ -63,7 +62,7 @@ TEST_P(EncodeKernel, ValuesAtEveryDigitBoundaryMatchScalar) {
     }
   }
   const std::string data = as_bytes(values);
-  EXPECT_EQ(encoded_groups(kernel(), data), encoded_groups(scalar_encode_kernel(), data));
+  EXPECT_EQ(encoded_groups(kernel(), data), encoded_groups(scalar_kernel(), data));
 }
 
 TEST_P(EncodeKernel, EveryGroupCountAtEveryAlignmentMatchesScalar) {
@@ -72,15 +71,14 @@ TEST_P(EncodeKernel, EveryGroupCountAtEveryAlignmentMatchesScalar) {
     for (std::size_t groups = 0; groups <= 100; ++groups) {
       SCOPED_TRACE(::testing::Message() << "begin " << begin << ", groups " << groups);
       const std::string piece = data.substr(begin, groups * GROUP_BYTES);
-      ASSERT_EQ(encoded_groups(kernel(), piece, begin),
-                encoded_groups(scalar_encode_kernel(), piece));
+      ASSERT_EQ(encoded_groups(kernel(), piece, begin), encoded_groups(scalar_kernel(), piece));
     }
   }
 }
 
 TEST_P(EncodeKernel, RandomValuesMatchScalar) {
   const std::string data = support::random_bytes(8000 * 64, 14);
-  EXPECT_EQ(encoded_groups(kernel(), data), encoded_groups(scalar_encode_kernel(), data));
+  EXPECT_EQ(encoded_groups(kernel(), data), encoded_groups(scalar_kernel(), data));
 }
 
 }  // namespace
