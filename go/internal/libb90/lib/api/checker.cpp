@@ -1,8 +1,26 @@
 // The check through the C API: argument checks over the streaming check.
 #include <b90.h>
 
+#include "api/api_with_kernel.hpp"
 #include "api/arguments.hpp"
 #include "check/checker.hpp"
+
+namespace b90::api {
+
+void checker_update_with(const kernel& k, b90_checker& checker, const unsigned char* text,
+                         std::size_t size, path_counts* counts) {
+  check_job job{&checker, text, size, nullptr, nullptr, counts};
+  k.check(job);
+}
+
+std::size_t update_in_place_checked_with(const kernel& k, b90_decoder& decoder,
+                                         b90_checker& checker, unsigned char* buffer,
+                                         std::size_t size, path_counts* counts) {
+  check_job job{&checker, buffer + B90_IN_PLACE_HEADROOM, size, &decoder, buffer, counts};
+  return k.check(job);
+}
+
+}  // namespace b90::api
 
 using namespace b90;
 
@@ -16,7 +34,7 @@ void b90_checker_update(b90_checker* checker, const void* text, size_t size) {
   if (checker == nullptr || (text == nullptr && size != 0)) {
     return;
   }
-  check_update(best_check_kernel(), *checker, static_cast<const unsigned char*>(text), size);
+  api::checker_update_with(best_kernel(), *checker, static_cast<const unsigned char*>(text), size);
 }
 
 int b90_checker_failed(const b90_checker* checker, b90_check_result* result) {
@@ -56,9 +74,8 @@ b90_status b90_decoder_update_in_place_checked(b90_decoder* decoder, b90_checker
   if (decoder->finished) {
     return B90_FINISHED;
   }
-  *written =
-      check_and_decode_in_place(best_check_kernel(), *checker, *decoder,
-                                static_cast<unsigned char*>(buffer), B90_IN_PLACE_HEADROOM, size);
+  *written = api::update_in_place_checked_with(best_kernel(), *decoder, *checker,
+                                               static_cast<unsigned char*>(buffer), size);
   return B90_OK;
 }
 

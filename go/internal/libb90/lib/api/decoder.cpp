@@ -1,47 +1,54 @@
-// Decoding through the C API: argument checks and sizes over the stream step in decode/.
+// Decoding through the C API: argument checks and the decoder's state over a kernel's decoding
+// job. A call decodes as far as its room goes and fails only where the room runs out, so room of
+// exactly the decoded size needs no count of the digits first.
+#include <cstring>
+
 #include "api/api_with_kernel.hpp"
 #include "api/arguments.hpp"
-#include "api/sizes.hpp"
+#include "decode/decode.hpp"
 
 namespace b90::api {
 
 namespace {
 
-// Decodes text[0, size) behind the decoder's carry into `data`, whose `capacity` has room for
-// all of it, and returns the bytes written.
-std::size_t decode_pieces(const decode_kernel& kernel, b90_decoder& decoder,
-                          const unsigned char* text, std::size_t size, unsigned char* data,
-                          std::size_t capacity) {
-  std::size_t carry = decoder.carry_size;
-  const std::size_t written = decode_from(kernel, text, size, decoder.carry, carry, data, capacity);
-  decoder.carry_size = static_cast<unsigned char>(carry);
-  return written;
+decode_job job_for(b90_decoder& decoder, const unsigned char* text, std::size_t size,
+                   unsigned char* out, std::size_t room, path_counts* counts) {
+  decode_job job{text, size, out, room, {}, decoder.carry_size, counts};
+  std::memcpy(job.carry, decoder.carry, decoder.carry_size);
+  return job;
+}
+
+// Takes the job's carry into the decoder once the job has succeeded.
+void keep_carry(b90_decoder& decoder, const decode_job& job) {
+  decoder.carry_size = static_cast<unsigned char>(job.carry_size);
+  std::memcpy(decoder.carry, job.carry, job.carry_size);
 }
 
 }  // namespace
 
-b90_status decoder_update_with(const decode_kernel& kernel, b90_decoder* decoder, const void* text,
+b90_status decoder_update_with(const kernel& k, b90_decoder* decoder, const void* text,
                                std::size_t size, void* data, std::size_t capacity,
-                               std::size_t* written) {
+                               std::size_t* written, path_counts* counts) {
   if (!valid_buffers(text, size, data, capacity, written) || decoder == nullptr) {
     return B90_INVALID_ARGUMENT;
   }
   if (decoder->finished) {
     return B90_FINISHED;
   }
-  const auto* chars = static_cast<const unsigned char*>(text);
-  // Counting the digits costs a pass, so it is done only when the room may be too small.
-  if (capacity < B90_DECODER_UPDATE_MAX(size) &&
-      capacity < group_bytes(count_digits(chars, size), decoder->carry_size)) {
+  decode_job job = job_for(*decoder, static_cast<const unsigned char*>(text), size,
+                           static_cast<unsigned char*>(data), capacity, counts);
+  const decode_result result = k.decode(job);
+  if (!result.fits) {
     return B90_OUTPUT_TOO_SMALL;
   }
-  *written =
-      decode_pieces(kernel, *decoder, chars, size, static_cast<unsigned char*>(data), capacity);
+  keep_carry(*decoder, job);
+  *written = result.written;
   return B90_OK;
 }
 
-b90_status decoder_update_in_place_with(const decode_kernel& kernel, b90_decoder* decoder,
-                                        void* buffer, std::size_t size, std::size_t* written) {
+b90_status decoder_update_in_place_with(const kernel& k, b90_decoder* decoder, void* buffer,
+                                        std::size_t size, std::size_t* written,
+                                        path_counts* counts) {
   // The buffer always holds the headroom, so it is never empty.
   if (!valid_buffers(buffer, B90_IN_PLACE_HEADROOM, nullptr, 0, written) || decoder == nullptr) {
     return B90_INVALID_ARGUMENT;
@@ -49,28 +56,31 @@ b90_status decoder_update_in_place_with(const decode_kernel& kernel, b90_decoder
   if (decoder->finished) {
     return B90_FINISHED;
   }
-  std::size_t carry = decoder->carry_size;
-  *written = decode_in_place(kernel, static_cast<unsigned char*>(buffer), B90_IN_PLACE_HEADROOM,
-                             size, decoder->carry, carry);
-  decoder->carry_size = static_cast<unsigned char>(carry);
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  // Every five digits give four bytes, so the bytes of a piece and its carry always fit.
+  decode_job job = job_for(*decoder, bytes + B90_IN_PLACE_HEADROOM, size, bytes,
+                           B90_IN_PLACE_HEADROOM + size, counts);
+  *written = k.decode(job).written;
+  keep_carry(*decoder, job);
   return B90_OK;
 }
 
-b90_status decode_with(const decode_kernel& kernel, const void* text, std::size_t size, void* data,
-                       std::size_t capacity, std::size_t* written) {
+b90_status decode_with(const kernel& k, const void* text, std::size_t size, void* data,
+                       std::size_t capacity, std::size_t* written, path_counts* counts) {
   if (!valid_buffers(text, size, data, capacity, written)) {
     return B90_INVALID_ARGUMENT;
-  }
-  if (capacity < b90_decoded_size_max(size) && capacity < b90_decoded_size(text, size)) {
-    return B90_OUTPUT_TOO_SMALL;
   }
   b90_decoder decoder;
   b90_decoder_init(&decoder);
   auto* bytes = static_cast<unsigned char*>(data);
-  std::size_t count = decode_pieces(kernel, decoder, static_cast<const unsigned char*>(text), size,
-                                    bytes, capacity);
-  count += decode_final_group(decoder.carry, decoder.carry_size, bytes + count);
-  *written = count;
+  decode_job job =
+      job_for(decoder, static_cast<const unsigned char*>(text), size, bytes, capacity, counts);
+  const decode_result result = k.decode(job);
+  const std::size_t last = job.carry_size < 2 ? 0 : job.carry_size - 1;
+  if (!result.fits || capacity - result.written < last) {
+    return B90_OUTPUT_TOO_SMALL;
+  }
+  *written = result.written + decode_final_group(job.carry, job.carry_size, bytes + result.written);
   return B90_OK;
 }
 
@@ -86,13 +96,12 @@ void b90_decoder_init(b90_decoder* decoder) {
 
 b90_status b90_decoder_update(b90_decoder* decoder, const void* text, size_t size, void* data,
                               size_t capacity, size_t* written) {
-  return api::decoder_update_with(best_decode_kernel(), decoder, text, size, data, capacity,
-                                  written);
+  return api::decoder_update_with(best_kernel(), decoder, text, size, data, capacity, written);
 }
 
 b90_status b90_decoder_update_in_place(b90_decoder* decoder, void* buffer, size_t size,
                                        size_t* written) {
-  return api::decoder_update_in_place_with(best_decode_kernel(), decoder, buffer, size, written);
+  return api::decoder_update_in_place_with(best_kernel(), decoder, buffer, size, written);
 }
 
 b90_status b90_decoder_finish(b90_decoder* decoder, void* data, size_t capacity, size_t* written) {
@@ -114,5 +123,5 @@ b90_status b90_decoder_finish(b90_decoder* decoder, void* data, size_t capacity,
 }
 
 b90_status b90_decode(const void* text, size_t size, void* data, size_t capacity, size_t* written) {
-  return api::decode_with(best_decode_kernel(), text, size, data, capacity, written);
+  return api::decode_with(best_kernel(), text, size, data, capacity, written);
 }

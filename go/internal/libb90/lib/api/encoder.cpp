@@ -4,6 +4,7 @@
 #include "api/api_with_kernel.hpp"
 #include "api/arguments.hpp"
 #include "api/sizes.hpp"
+#include "encode/encode.hpp"
 
 namespace b90::api {
 
@@ -23,11 +24,11 @@ std::optional<std::size_t> update_size(const b90_encoder& encoder, std::size_t s
 
 // Encodes data[0, size) behind the encoder's carry into `text`, which has room for all of it,
 // and returns the bytes written.
-std::size_t encode_pieces(const encode_kernel& kernel, b90_encoder& encoder,
-                          const unsigned char* data, std::size_t size, unsigned char* text) {
+std::size_t encode_pieces(const kernel& k, b90_encoder& encoder, const unsigned char* data,
+                          std::size_t size, unsigned char* text) {
   line_layout lines{encoder.line_length, encoder.column};
   std::size_t carry = encoder.carry_size;
-  const std::size_t written = encode_from(kernel, data, size, encoder.carry, carry, lines, text);
+  const std::size_t written = encode_from(k, data, size, encoder.carry, carry, lines, text);
   encoder.carry_size = static_cast<unsigned char>(carry);
   encoder.column = lines.column;
   return written;
@@ -49,7 +50,7 @@ std::size_t final_size(const b90_encoder& encoder) {
 
 }  // namespace
 
-b90_status encoder_update_with(const encode_kernel& kernel, b90_encoder* encoder, const void* data,
+b90_status encoder_update_with(const kernel& k, b90_encoder* encoder, const void* data,
                                std::size_t size, void* text, std::size_t capacity,
                                std::size_t* written) {
   if (!valid_buffers(data, size, text, capacity, written) || encoder == nullptr) {
@@ -65,14 +66,13 @@ b90_status encoder_update_with(const encode_kernel& kernel, b90_encoder* encoder
   if (capacity < *needed) {
     return B90_OUTPUT_TOO_SMALL;
   }
-  *written = encode_pieces(kernel, *encoder, static_cast<const unsigned char*>(data), size,
+  *written = encode_pieces(k, *encoder, static_cast<const unsigned char*>(data), size,
                            static_cast<unsigned char*>(text));
   return B90_OK;
 }
 
-b90_status encode_with(const encode_kernel& kernel, const void* data, std::size_t size,
-                       std::size_t line_length, void* text, std::size_t capacity,
-                       std::size_t* written) {
+b90_status encode_with(const kernel& k, const void* data, std::size_t size, std::size_t line_length,
+                       void* text, std::size_t capacity, std::size_t* written) {
   if (!valid_buffers(data, size, text, capacity, written)) {
     return B90_INVALID_ARGUMENT;
   }
@@ -87,7 +87,7 @@ b90_status encode_with(const encode_kernel& kernel, const void* data, std::size_
   b90_encoder_init(&encoder, line_length);
   auto* chars = static_cast<unsigned char*>(text);
   const std::size_t count =
-      encode_pieces(kernel, encoder, static_cast<const unsigned char*>(data), size, chars);
+      encode_pieces(k, encoder, static_cast<const unsigned char*>(data), size, chars);
   *written = count + encode_final(encoder, chars + count);
   return B90_OK;
 }
@@ -105,8 +105,7 @@ void b90_encoder_init(b90_encoder* encoder, size_t line_length) {
 
 b90_status b90_encoder_update(b90_encoder* encoder, const void* data, size_t size, void* text,
                               size_t capacity, size_t* written) {
-  return api::encoder_update_with(best_encode_kernel(), encoder, data, size, text, capacity,
-                                  written);
+  return api::encoder_update_with(best_kernel(), encoder, data, size, text, capacity, written);
 }
 
 b90_status b90_encoder_finish(b90_encoder* encoder, void* text, size_t capacity, size_t* written) {
@@ -125,5 +124,5 @@ b90_status b90_encoder_finish(b90_encoder* encoder, void* text, size_t capacity,
 
 b90_status b90_encode(const void* data, size_t size, size_t line_length, void* text,
                       size_t capacity, size_t* written) {
-  return api::encode_with(best_encode_kernel(), data, size, line_length, text, capacity, written);
+  return api::encode_with(best_kernel(), data, size, line_length, text, capacity, written);
 }

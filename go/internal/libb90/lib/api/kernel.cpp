@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "decode/decode.hpp"
+#include "dispatch/kernel.hpp"
 #include "dispatch/last_supported.hpp"
 
 using namespace b90;
@@ -32,6 +32,5 @@ const char* b90_kernel(void) {
   if (requested != nullptr && !names_a_kernel(requested)) {
     return nullptr;
   }
-  // The three lists name the same kernels; the decoder's speaks for all.
-  return best_decode_kernel().name;
+  return best_kernel().name;
 }

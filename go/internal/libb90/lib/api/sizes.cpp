@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "check/checker.hpp"
+#include "dispatch/kernel.hpp"
 #include "format/format.hpp"
 
 namespace b90::api {
@@ -43,7 +43,7 @@ std::size_t group_bytes(std::size_t digits, std::size_t carry) {
 }
 
 std::size_t count_digits(const unsigned char* text, std::size_t size) {
-  return best_check_kernel().count_digits(text, size);
+  return best_kernel().count_digits(text, size);
 }
 
 }  // namespace b90::api

@@ -2,17 +2,6 @@
 
 namespace b90 {
 
-std::uint32_t decode_group(const unsigned char* chars) {
-  // Most significant digit first; unsigned arithmetic wraps, so groups above 2^32 - 1 keep
-  // their low 32 bits.
-  std::uint32_t value = chars[4] - DIGIT_OFFSET;
-  value = value * DIGIT_BASE + (chars[3] - DIGIT_OFFSET);
-  value = value * DIGIT_BASE + (chars[2] - DIGIT_OFFSET);
-  value = value * DIGIT_BASE + (chars[1] - DIGIT_OFFSET);
-  value = value * DIGIT_BASE + (chars[0] - DIGIT_OFFSET);
-  return value;
-}
-
 std::size_t decode_final_group(const unsigned char* chars, std::size_t carry,
                                unsigned char* output) {
   if (carry < 2) {

@@ -3,9 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
+#include "dispatch/kernel.hpp"
 #include "format/format.hpp"
+#include "format/layout.hpp"
 
 namespace b90 {
 
@@ -16,28 +17,9 @@ void encode_group(std::uint32_t value, unsigned char* chars);
 // value. Returns that count; 0 for no bytes.
 std::size_t encode_final_group(const unsigned char* bytes, std::size_t size, unsigned char* chars);
 
-// Groups are encoded a stage at a time (STAGE_GROUPS, format.hpp) before their lines are laid
-// out: a stage stays in the first-level cache, and 152 is a multiple of every kernel's step, so
-// no scalar tail is left.
-
-// The hot steps of a chunk. Every kernel gives the scalar one's results byte for byte and
-// touches nothing outside the ranges named here.
-struct encode_kernel {
-  const char* name;
-  bool (*is_supported)();  // by this CPU
-  // Encodes bytes[0, 4 * groups) as chars[0, 5 * groups).
-  void (*encode_groups)(const unsigned char* bytes, std::size_t groups, unsigned char* chars);
-  // Encodes `stages` stages of STAGE_GROUPS groups in lines of 76 from a line's start, the line
-  // feeds laid out by its own stores: STAGE_LINE_BYTES a stage. Null where a kernel has none;
-  // the chunk step then lays out what encode_groups writes.
-  void (*encode_lines)(const unsigned char* bytes, std::size_t stages, unsigned char* text);
-};
-
-// Every kernel in this build, whether this CPU runs it or not; the scalar reference first.
-std::span<const encode_kernel* const> all_encode_kernels();
-const encode_kernel& scalar_encode_kernel();
-// The fastest kernel this CPU supports, chosen on the first call.
-const encode_kernel& best_encode_kernel();
+// Groups are encoded a stage at a time (ENCODER_STAGE_GROUPS, format/layout.hpp) before their
+// lines are laid out: a stage stays in the first-level cache, and 152 is a multiple of every
+// kernel's step, so no scalar tail is left.
 
 // Where the text stands in its lines: characters per line (0: one unbroken line) and the
 // length of the unfinished one.
@@ -53,14 +35,14 @@ std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout
 
 // Encodes `groups` complete groups of `bytes` into `output` in lines, and returns the bytes
 // written: 5 per group plus the line feeds among them.
-std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes,
-                         std::size_t groups, line_layout& lines, unsigned char* output);
+std::size_t encode_chunk(const kernel& k, const unsigned char* bytes, std::size_t groups,
+                         line_layout& lines, unsigned char* output);
 
 // Encodes data[0, size) behind the `carry` bytes (0 to 3) of `carry_bytes` into `text` in
 // lines, and returns the bytes written: the characters of every group completed and the line
 // feeds among them. The bytes of an unfinished group go to `carry_bytes` and `carry` becomes
 // their count.
-std::size_t encode_from(const encode_kernel& kernel, const unsigned char* data, std::size_t size,
+std::size_t encode_from(const kernel& k, const unsigned char* data, std::size_t size,
                         unsigned char* carry_bytes, std::size_t& carry, line_layout& lines,
                         unsigned char* text);
 

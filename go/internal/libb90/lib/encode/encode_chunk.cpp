@@ -53,13 +53,13 @@ std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout
 namespace {
 
 // Encodes `groups` groups through a staging buffer, then lays out their lines.
-std::size_t encode_staged(const encode_kernel& kernel, const unsigned char* bytes,
-                          std::size_t groups, line_layout& lines, unsigned char* output) {
-  unsigned char staged_chars[STAGE_GROUPS * GROUP_CHARS];
+std::size_t encode_staged(const kernel& k, const unsigned char* bytes, std::size_t groups,
+                          line_layout& lines, unsigned char* output) {
+  unsigned char staged_chars[ENCODER_STAGE_GROUPS * GROUP_CHARS];
   std::size_t written = 0;
-  for (std::size_t g = 0; g < groups; g += STAGE_GROUPS) {
-    const std::size_t staged = std::min(STAGE_GROUPS, groups - g);
-    kernel.encode_groups(bytes + g * GROUP_BYTES, staged, staged_chars);
+  for (std::size_t g = 0; g < groups; g += ENCODER_STAGE_GROUPS) {
+    const std::size_t staged = std::min(ENCODER_STAGE_GROUPS, groups - g);
+    k.encode_groups(bytes + g * GROUP_BYTES, staged, staged_chars);
     written += wrap_lines(staged_chars, staged * GROUP_CHARS, lines, output + written);
   }
   return written;
@@ -74,31 +74,30 @@ static_assert(GROUP_CHARS * 61 % DEFAULT_LINE_LENGTH == 1);
 
 }  // namespace
 
-std::size_t encode_chunk(const encode_kernel& kernel, const unsigned char* bytes,
-                         std::size_t groups, line_layout& lines, unsigned char* output) {
+std::size_t encode_chunk(const kernel& k, const unsigned char* bytes, std::size_t groups,
+                         line_layout& lines, unsigned char* output) {
   if (lines.line_length == 0) {
-    kernel.encode_groups(bytes, groups, output);
+    k.encode_groups(bytes, groups, output);
     return groups * GROUP_CHARS;
   }
   std::size_t written = 0;
   std::size_t g = 0;
   // Whole stages from a line's start, where the kernel lays out lines of 76 itself; a stream
   // fed in pieces reaches such a start within 76 groups.
-  if (kernel.encode_lines != nullptr && lines.line_length == DEFAULT_LINE_LENGTH) {
+  if (k.encode_lines != nullptr && lines.line_length == DEFAULT_LINE_LENGTH) {
     const std::size_t before = groups_to_line_start(lines.column);
-    if (before + STAGE_GROUPS <= groups) {
-      written = encode_staged(kernel, bytes, before, lines, output);
-      const std::size_t stages = (groups - before) / STAGE_GROUPS;
-      kernel.encode_lines(bytes + before * GROUP_BYTES, stages, output + written);
-      written += stages * STAGE_LINE_BYTES;
-      g = before + stages * STAGE_GROUPS;
+    if (before + ENCODER_STAGE_GROUPS <= groups) {
+      written = encode_staged(k, bytes, before, lines, output);
+      const std::size_t stages = (groups - before) / ENCODER_STAGE_GROUPS;
+      k.encode_lines(bytes + before * GROUP_BYTES, stages, output + written);
+      written += stages * ENCODER_STAGE_TEXT;
+      g = before + stages * ENCODER_STAGE_GROUPS;
     }
   }
-  return written +
-         encode_staged(kernel, bytes + g * GROUP_BYTES, groups - g, lines, output + written);
+  return written + encode_staged(k, bytes + g * GROUP_BYTES, groups - g, lines, output + written);
 }
 
-std::size_t encode_from(const encode_kernel& kernel, const unsigned char* data, std::size_t size,
+std::size_t encode_from(const kernel& k, const unsigned char* data, std::size_t size,
                         unsigned char* carry_bytes, std::size_t& carry, line_layout& lines,
                         unsigned char* text) {
   // No data may come as a null pointer, which no copy may be given.
@@ -120,11 +119,11 @@ std::size_t encode_from(const encode_kernel& kernel, const unsigned char* data, 
       std::memcpy(carry_bytes, group, carry);
       return 0;
     }
-    written += encode_chunk(kernel, group, 1, lines, text);
+    written += encode_chunk(k, group, 1, lines, text);
     carry = 0;
   }
   const std::size_t groups = size / GROUP_BYTES;
-  written += encode_chunk(kernel, data, groups, lines, text + written);
+  written += encode_chunk(k, data, groups, lines, text + written);
   carry = size % GROUP_BYTES;
   std::memcpy(carry_bytes, data + groups * GROUP_BYTES, carry);
   return written;

@@ -27,20 +27,6 @@ inline constexpr std::uint32_t MAX_REST_UNDER_MAX_TOP =
     UINT32_MAX - MAX_TOP_DIGIT * TOP_DIGIT_WEIGHT;
 static_assert(MAX_TOP_DIGIT == 65 && MAX_REST_UNDER_MAX_TOP == 30317295);
 
-// A stage of the encoder's text: 152 groups are 760 characters, exactly ten lines of
-// B90_LINE_LENGTH, so that a stage which starts a line ends one; and as each line moves the
-// groups on by one character, every fifth line starts with a group.
-inline constexpr std::size_t STAGE_GROUPS = 152;
-// A stage in lines of 76: its characters and the line feeds of its ten lines.
-inline constexpr std::size_t STAGE_LINE_BYTES = STAGE_GROUPS * GROUP_CHARS + 10;
-static_assert(STAGE_GROUPS * GROUP_CHARS == 10 * B90_LINE_LENGTH && B90_LINE_LENGTH % 5 == 1);
-
-// How many lines of 76 after a line's start, where `carry` characters of a group stand before
-// the line, the next line that starts with a group is: each line moves the groups on by one.
-constexpr std::size_t lines_to_group_start(std::size_t carry) {
-  return (GROUP_CHARS - carry % GROUP_CHARS) % GROUP_CHARS;
-}
-
 // The bytes the encoder puts between characters: the check allows them and no other skipped
 // byte.
 constexpr bool is_whitespace(unsigned char c) {
@@ -55,30 +41,23 @@ constexpr bool is_significant(unsigned char c) {
   return static_cast<unsigned>(c) - DIGIT_OFFSET < DIGIT_BASE;
 }
 
-// Where stages of lines of 76 may start in text[0, size), given `carry` characters of a group
-// before it: the first line after the first byte among its first 77 that is not a digit (a line
-// end) at which the groups start, or `size` if that lies beyond; 0 if there is no line end so
-// close. A guess: its callers take stages there only as far as they prove sound.
-inline std::size_t line_stages_start(const unsigned char* text, std::size_t size,
-                                     std::size_t carry) {
-  const std::size_t reach = size < B90_LINE_LENGTH + 1 ? size : B90_LINE_LENGTH + 1;
-  std::size_t end = 0;
-  while (end < reach && is_significant(text[end])) {
-    ++end;
-  }
-  if (end == reach) {
-    return 0;
-  }
-  const std::size_t start = end + 1 + lines_to_group_start(carry + end) * (B90_LINE_LENGTH + 1);
-  return start < size ? start : size;
-}
-
 // A group value goes out least significant byte first on every host.
 inline void store_group_value(std::uint32_t value, unsigned char* bytes) {
   bytes[0] = static_cast<unsigned char>(value);
   bytes[1] = static_cast<unsigned char>(value >> 8);
   bytes[2] = static_cast<unsigned char>(value >> 16);
   bytes[3] = static_cast<unsigned char>(value >> 24);
+}
+
+// The value of five digits, chars[0] the least significant, modulo 2^32: most significant digit
+// first, in unsigned arithmetic that wraps, so a group above 2^32 - 1 keeps its low 32 bits.
+inline std::uint32_t decode_group(const unsigned char* chars) {
+  std::uint32_t value = chars[4] - DIGIT_OFFSET;
+  value = value * DIGIT_BASE + (chars[3] - DIGIT_OFFSET);
+  value = value * DIGIT_BASE + (chars[2] - DIGIT_OFFSET);
+  value = value * DIGIT_BASE + (chars[1] - DIGIT_OFFSET);
+  value = value * DIGIT_BASE + (chars[0] - DIGIT_OFFSET);
+  return value;
 }
 
 inline std::uint32_t load_group_value(const unsigned char* bytes) {

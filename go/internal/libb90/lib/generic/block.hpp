@@ -1,0 +1,97 @@
+// What an instruction set's block type gives the loops of lib/generic/, which are written once
+// for every vector kernel. A block type is a struct of static functions, compiled for its
+// instruction set (a target attribute on x86) and taken into the kernel's entries whole; only
+// pointers, integers and the type's own vectors by reference cross it. lib/x86/avx2.hpp is one;
+// the concept below is the list, and each kernel's entries assert it.
+//
+// Text is looked at in blocks of BLOCK (64) bytes, bit i of a mask for byte i:
+//   digits(block)               the digits of block[0, 64)
+//   classify(block)             its digits, whitespace (space, tab, CR, LF) and line feeds
+//   line_feeds(block)           its line feeds
+//   pack(block, mask, out)      the bytes of the block marked in `mask`, in order, to `out`;
+//                               returns their count and writes up to 64 bytes there
+//   copy_block(from, to)        to[0, 64) = from[0, 64), every byte loaded before any is stored
+// Groups go STEP_GROUPS to a step, which reads STEP_READS characters, at least the step's own
+// 5 * STEP_GROUPS (any more are the next group's, and must be there, but need not be digits):
+//   step_input                  the vectors a step reads
+//   load_step(chars, in)        from chars[0, STEP_READS)
+//   load_gap_step(chars, before, gap, in)   the same with `gap` bytes left out after the first
+//                               `before` (0 < before < 5 * STEP_GROUPS): the rest of the step's
+//                               characters stand at chars + before + gap
+//   input_digits(in)            whether every character of the step's groups is a digit
+//   decode_input(in, out)       the step's groups decoded, 4 * STEP_GROUPS bytes at `out`
+//   lanes, any_lane(l)          a vector of a lane a group (all clear when value-initialized),
+//                               and whether one is set
+//   overflow_lanes(in, l)       sets the lanes of `l` of the step's groups above 2^32 - 1
+//   decode_input_noting(in, out, l)   both at once
+//   may_overflow(chars)         whether a group of the SCREEN_GROUPS groups at `chars` has a top
+//                               digit above 64, as every group above 2^32 - 1 has
+// A step's bytes are stored after every character is read, so `out` may lie up to
+// B90_IN_PLACE_HEADROOM bytes before the characters.
+// and digits are counted a vector at a time:
+//   counters, add_digits(bytes, c), total(c)   counters (zero when value-initialized) that
+//                               take 255 vectors
+// BATCH_DIGITS is how many digits the stage gathers before their groups are decoded.
+// PACKS_ANY_MASK says that packing costs the same whatever the mask (as with a compress
+// instruction): the loops then never learn a line plan; they still go straight across the gaps
+// they scan for.
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+
+#include "format/format.hpp"
+#include "format/layout.hpp"
+
+namespace b90 {
+
+// What classify finds in a block, a bit a byte.
+struct block_masks {
+  std::uint64_t digits;
+  std::uint64_t whitespace;
+  std::uint64_t line_feeds;
+};
+
+// may_overflow screens this many groups at a time.
+inline constexpr std::size_t SCREEN_GROUPS = 32;
+
+// Byte i: above every character where i % 5 != 4, and where i % 5 == 4, the place of a top
+// digit, the largest character that needs no closer look: digit 64. A run of groups whose every
+// character is at most its screen byte has none above 2^32 - 1.
+inline constexpr auto TOP_DIGIT_SCREEN = [] {
+  std::array<unsigned char, SCREEN_GROUPS * GROUP_CHARS> screen{};
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    screen[i] = i % GROUP_CHARS == GROUP_CHARS - 1 ? DIGIT_OFFSET + MAX_TOP_DIGIT - 1 : 127;
+  }
+  return screen;
+}();
+
+template <class B>
+concept block_type = requires(const unsigned char* in, unsigned char* out, std::uint64_t mask,
+                              std::size_t n, typename B::step_input& step, typename B::lanes& lanes,
+                              typename B::counters& counters) {
+  { B::VECTOR } -> std::convertible_to<std::size_t>;
+  { B::STEP_GROUPS } -> std::convertible_to<std::size_t>;
+  { B::STEP_READS } -> std::convertible_to<std::size_t>;
+  { B::BATCH_DIGITS } -> std::convertible_to<std::size_t>;
+  { B::PACKS_ANY_MASK } -> std::convertible_to<bool>;
+  { B::digits(in) } -> std::same_as<std::uint64_t>;
+  { B::classify(in) } -> std::same_as<block_masks>;
+  { B::line_feeds(in) } -> std::same_as<std::uint64_t>;
+  { B::pack(in, mask, out) } -> std::convertible_to<std::size_t>;
+  B::copy_block(in, out);
+  B::load_step(in, step);
+  B::load_gap_step(in, n, n, step);
+  { B::input_digits(step) } -> std::same_as<bool>;
+  B::decode_input(step, out);
+  B::overflow_lanes(step, lanes);
+  B::decode_input_noting(step, out, lanes);
+  { B::any_lane(lanes) } -> std::same_as<bool>;
+  { B::may_overflow(in) } -> std::same_as<bool>;
+  B::add_digits(in, counters);
+  { B::total(counters) } -> std::convertible_to<std::size_t>;
+};
+
+}  // namespace b90

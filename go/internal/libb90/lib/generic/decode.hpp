@@ -1,0 +1,106 @@
+// The decoding loop of every vector kernel, over its block type B: text apart from its output or
+// in place, into room that may be exactly what it needs. Where groups start, text goes straight
+// to the group step (straight.hpp); where it cannot, the digits of blocks are gathered into the
+// stage and their groups decoded from there, until an unfinished group is completed from the
+// digits ahead and the text can go straight again. Nothing is written that is not the output's,
+// and never past the room: a job whose groups do not fit says so, having written only inside
+// the room.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "dispatch/kernel.hpp"
+#include "format/format.hpp"
+#include "generic/block.hpp"
+#include "generic/groups.hpp"
+#include "generic/reader.hpp"
+#include "generic/straight.hpp"
+#include "scalar/reference.hpp"
+
+namespace b90::generic {
+
+// The steps of straight decoding, into the room left.
+template <class B>
+struct decoding_steps {
+  unsigned char* out;
+  std::size_t room;
+  std::size_t written;
+
+  step_taken take(const typename B::step_input& in, bool prove) {
+    if (prove && !B::input_digits(in)) {
+      return step_taken::not_digits;
+    }
+    if (room - written < B::STEP_GROUPS * GROUP_BYTES) {
+      return step_taken::refused;
+    }
+    B::decode_input(in, out + written);
+    written += B::STEP_GROUPS * GROUP_BYTES;
+    return step_taken::taken;
+  }
+
+  static bool may_pass(const gap&) { return true; }
+  static void pass(std::size_t, std::size_t) {}
+};
+
+template <class B>
+decode_result decode(decode_job& job) {
+  static_assert(block_type<B>);
+  static_assert(B::STEP_GROUPS * GROUP_CHARS <= MAX_STEP_CHARS &&
+                B::STEP_READS - B::STEP_GROUPS * GROUP_CHARS <= STORE_SLACK);
+  const unsigned char* const text = job.text;
+  const std::size_t size = job.size;
+  // The output never overtakes the text still to be read: every five digits read give four
+  // bytes, and it starts at most four bytes before the text.
+  decoding_steps<B> steps{job.out, job.room, 0};
+  stage<B> st;
+  std::memcpy(st.digits, job.carry, job.carry_size);
+  st.count = job.carry_size;
+  reader<B, false> r(text, size, job.counts);
+  for (;;) {
+    std::size_t pos = r.position();
+    // An unfinished group completed from digits just ahead, so that groups start there.
+    if (st.count > 0 && st.count < GROUP_CHARS) {
+      const std::size_t need = GROUP_CHARS - st.count;
+      if (size - pos >= need && reference::count_digits(text + pos, need) == need &&
+          steps.room - steps.written >= GROUP_BYTES) {
+        std::memcpy(st.digits + st.count, text + pos, need);
+        store_group_value(decode_group(st.digits), steps.out + steps.written);
+        steps.written += GROUP_BYTES;
+        st.count = 0;
+        pos += need;
+      }
+    }
+    if (st.count == 0) {
+      pos = go_straight(r, text, size, pos, steps);
+    }
+    r.move_to(pos);
+    const batch b = r.gather(st);
+    if (b.end == b.begin) {
+      break;
+    }
+    // Every group, so that an unfinished one may be completed and the text go straight again.
+    const std::size_t groups = st.count / GROUP_CHARS;
+    if (steps.room - steps.written < groups * GROUP_BYTES) {
+      return {0, false};
+    }
+    decode_groups<B>(st.digits, groups, steps.out + steps.written);
+    steps.written += groups * GROUP_BYTES;
+    st.drop(groups * GROUP_CHARS);
+  }
+  // The last bytes, too few for a block, and the groups left in the stage.
+  const std::size_t pos = r.position();
+  st.count += reference::compact(text + pos, size - pos, st.digits + st.count);
+  r.count(&path_counts::general, size - pos);
+  const std::size_t groups = st.count / GROUP_CHARS;
+  if (steps.room - steps.written < groups * GROUP_BYTES) {
+    return {0, false};
+  }
+  decode_groups<B>(st.digits, groups, steps.out + steps.written);
+  steps.written += groups * GROUP_BYTES;
+  job.carry_size = st.count - groups * GROUP_CHARS;
+  std::memcpy(job.carry, st.digits + groups * GROUP_CHARS, job.carry_size);
+  return {steps.written, true};
+}
+
+}  // namespace b90::generic

@@ -1,0 +1,136 @@
+// The group loops of every vector kernel, over its block type B (block.hpp): groups decoded,
+// proven in range, or both, a step at a time; and digits and line feeds counted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format/format.hpp"
+#include "generic/block.hpp"
+#include "scalar/reference.hpp"
+
+namespace b90::generic {
+
+// Whole steps that fit in `groups` groups, reading no character past them.
+template <class B>
+constexpr std::size_t whole_steps(std::size_t groups) {
+  constexpr std::size_t EXTRA = B::STEP_READS - B::STEP_GROUPS * GROUP_CHARS;
+  return groups * GROUP_CHARS < EXTRA
+             ? 0
+             : (groups * GROUP_CHARS - EXTRA) / (B::STEP_GROUPS * GROUP_CHARS);
+}
+
+// Decodes `steps` steps of groups from chars into out, 4 * STEP_GROUPS bytes a step.
+template <class B>
+inline void decode_steps(const unsigned char* chars, std::size_t steps, unsigned char* out) {
+  typename B::step_input in;
+  for (std::size_t s = 0; s < steps; ++s) {
+    B::load_step(chars + s * B::STEP_GROUPS * GROUP_CHARS, in);
+    B::decode_input(in, out + s * B::STEP_GROUPS * GROUP_BYTES);
+  }
+}
+
+// Decodes the `groups` groups at chars into out[0, 4 * groups), writing nothing past them.
+template <class B>
+inline void decode_groups(const unsigned char* chars, std::size_t groups, unsigned char* out) {
+  const std::size_t steps = whole_steps<B>(groups);
+  decode_steps<B>(chars, steps, out);
+  const std::size_t done = steps * B::STEP_GROUPS;
+  reference::decode_groups(chars + done * GROUP_CHARS, groups - done, out + done * GROUP_BYTES);
+}
+
+// Whether any of the `groups` groups at chars is above 2^32 - 1. Groups go through in runs that
+// are screened by their top digits first: in the encoder's text fewer than 1 in 100 groups has a
+// top digit of 65, the largest it writes.
+template <class B>
+inline bool any_overflow(const unsigned char* chars, std::size_t groups) {
+  std::size_t g = 0;
+  for (; g + SCREEN_GROUPS <= groups; g += SCREEN_GROUPS) {
+    if (!B::may_overflow(chars + g * GROUP_CHARS)) {
+      continue;
+    }
+    // The steps inside the run, reading no character past the groups.
+    const std::size_t fit = whole_steps<B>(groups - g);
+    const std::size_t run =
+        fit < SCREEN_GROUPS / B::STEP_GROUPS ? fit : SCREEN_GROUPS / B::STEP_GROUPS;
+    typename B::lanes over{};
+    typename B::step_input in;
+    for (std::size_t s = 0; s < run; ++s) {
+      B::load_step(chars + (g + s * B::STEP_GROUPS) * GROUP_CHARS, in);
+      B::overflow_lanes(in, over);
+    }
+    const std::size_t done = run * B::STEP_GROUPS;
+    if (B::any_lane(over) ||
+        reference::any_overflow(chars + (g + done) * GROUP_CHARS, SCREEN_GROUPS - done)) {
+      return true;
+    }
+  }
+  return reference::any_overflow_screened(chars + g * GROUP_CHARS, groups - g);
+}
+
+// Decodes the `groups` groups at chars into out[0, 4 * groups) and returns whether any is above
+// 2^32 - 1: one pass where a fault is rare.
+template <class B>
+inline bool decode_and_find_overflow(const unsigned char* chars, std::size_t groups,
+                                     unsigned char* out) {
+  const std::size_t steps = whole_steps<B>(groups);
+  typename B::lanes over{};
+  typename B::step_input in;
+  for (std::size_t s = 0; s < steps; ++s) {
+    B::load_step(chars + s * B::STEP_GROUPS * GROUP_CHARS, in);
+    B::decode_input_noting(in, out + s * B::STEP_GROUPS * GROUP_BYTES, over);
+  }
+  const std::size_t done = steps * B::STEP_GROUPS;
+  const bool tail = reference::decode_and_find_overflow(chars + done * GROUP_CHARS, groups - done,
+                                                        out + done * GROUP_BYTES);
+  return tail || B::any_lane(over);
+}
+
+// How many of bytes[0, size) are digits. Four sets of counters, so that the adds do not wait on
+// each other, each taking up to 255 vectors before they are added up.
+template <class B>
+inline std::size_t count_digits(const unsigned char* bytes, std::size_t size) {
+  constexpr std::size_t SETS = 4;
+  constexpr std::size_t STEP = SETS * B::VECTOR;
+  constexpr std::size_t RUN = 255 * STEP;
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i + STEP <= size) {
+    typename B::counters c[SETS]{};
+    for (const std::size_t end = size - i < RUN ? size : i + RUN; i + STEP <= end; i += STEP) {
+      for (std::size_t k = 0; k < SETS; ++k) {
+        B::add_digits(bytes + i + k * B::VECTOR, c[k]);
+      }
+    }
+    for (const typename B::counters& set : c) {
+      count += B::total(set);
+    }
+  }
+  return count + reference::count_digits(bytes + i, size - i);
+}
+
+// The line feeds of bytes[0, size): how many, and the index after the last (0 if none).
+struct feeds {
+  std::size_t count;
+  std::size_t line_start;
+};
+
+template <class B>
+inline feeds count_line_feeds(const unsigned char* bytes, std::size_t size) {
+  feeds f{0, 0};
+  std::size_t i = 0;
+  for (; i + BLOCK <= size; i += BLOCK) {
+    const std::uint64_t lf = B::line_feeds(bytes + i);
+    f.count += static_cast<std::size_t>(__builtin_popcountll(lf));
+    f.line_start = lf != 0 ? i + 64 - static_cast<std::size_t>(__builtin_clzll(lf)) : f.line_start;
+  }
+  for (; i < size; ++i) {
+    if (bytes[i] == '\n') {
+      ++f.count;
+      f.line_start = i + 1;
+    }
+  }
+  return f;
+}
+
+}  // namespace b90::generic

@@ -1,0 +1,364 @@
+// Reading text for decoding and for the check alike: the one place that decides how each
+// stretch of text is taken.
+//
+// Between runs of digits stand gaps, runs of bytes that are not digits: a line's end and the
+// next line's indentation, or anything else. Text goes straight to the group step from run to
+// run, a step that spans a gap taking its digits from both sides of it (straight.hpp), where
+// the reader knows where the gaps are: by the line plan where one holds, or by scanning the text
+// for them where they stand far apart. The plan is learned from the gaps scanned for: three
+// alike, as far from each other, make one (its period, the line's digits, and its gap, the bytes
+// between lines: the line end, LF or CRLF, and the next line's indentation). Where a plan puts
+// a gap its bytes are compared with the plan's before it is taken, and the digits between are
+// proven digits by the group step itself; anything that breaks the plan drops it, and it is
+// learned again from the gaps scanned for after.
+//
+// Text whose gaps stand close together and in no plan is gathered into a stage instead, a block
+// at a time, each block's digits moved by two copies where its gap is one run, or packed;
+// blocks with nothing to skip end that, and the text goes straight again.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "dispatch/kernel.hpp"
+#include "format/format.hpp"
+#include "format/layout.hpp"
+#include "generic/block.hpp"
+
+namespace b90::generic {
+
+// Digits on their way from the text to the group step.
+template <class B>
+struct stage {
+  static constexpr std::size_t CAPACITY = stage_capacity(B::BATCH_DIGITS);
+  unsigned char digits[CAPACITY];
+  std::size_t count;
+
+  // Drops the first `used` digits, moving the rest to the front.
+  void drop(std::size_t used) {
+    count -= used;
+    std::memmove(digits, digits + used, count);
+  }
+};
+
+// Eight bytes of text as a word, in the host's order, as a plan's gap bytes are.
+inline std::uint64_t load_word(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The low `n` bytes, in memory, of a word in the host's order: for n up to 8.
+inline constexpr auto WORD_MASKS = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t n = 0; n <= 8; ++n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t shift = std::endian::native == std::endian::little ? i : 7 - i;
+      masks[n] |= std::uint64_t{0xFF} << (8 * shift);
+    }
+  }
+  return masks;
+}();
+
+// The layout of lines: each line is `period` digits, then `gap` bytes that are the first of
+// `gap_bytes` (a word in the host's order, zero past them, as `gap_mask` marks them).
+struct line_plan {
+  std::size_t period = 0;  // 0: no plan
+  std::size_t gap = 0;
+  std::uint64_t gap_bytes = 0;
+  std::uint64_t gap_mask = 0;
+  std::size_t gap_feeds = 0;    // line feeds in the gap
+  std::size_t indentation = 0;  // bytes of the gap after its last line feed
+};
+
+// A gap: text[start, end), bytes that are not digits, between runs of digits. With nothing
+// found up to the end of what was looked at, start == end: no gap before there.
+struct gap {
+  std::size_t start;
+  std::size_t end;
+  bool whitespace;         // (the check) every byte of it is whitespace
+  std::size_t feeds;       // (the check) its line feeds
+  std::size_t line_start;  // (the check) the index after its last line feed
+};
+
+// What a batch of text gathered into the stage held beyond its digits, for the check.
+struct batch {
+  std::size_t begin;  // text[begin, end) taken
+  std::size_t end;
+  bool clean;              // every byte that is not a digit is whitespace
+  std::size_t line_feeds;  // among them
+  std::size_t line_start;  // the index after the last of them; NO_LINE_FEED if none
+};
+
+inline constexpr std::size_t NO_LINE_FEED = SIZE_MAX;
+
+template <class B, bool CHECK>
+class reader {
+ public:
+  reader(const unsigned char* text, std::size_t size, path_counts* counts)
+      : text_(text), size_(size), counts_(counts) {}
+
+  std::size_t position() const { return pos_; }
+  void move_to(std::size_t pos) { pos_ = pos; }
+
+  void count(std::uint64_t path_counts::*path, std::size_t bytes) {
+    if (counts_ != nullptr) {
+      counts_->*path += bytes;
+    }
+  }
+
+  // ---- The plan ----
+
+  // The shortest line a plan takes: a step spans at most one of its gaps.
+  static constexpr std::size_t MIN_PERIOD = B::STEP_GROUPS * GROUP_CHARS;
+
+  bool planned() const { return plan_.period != 0; }
+  const line_plan& plan() const { return plan_; }
+  // Where the digits of the line whose gap comes next start.
+  std::size_t line() const { return line_; }
+  void set_line(std::size_t line) { line_ = line; }
+
+  // The plan no longer holds: it is dropped, and learned again from the gaps found after.
+  void drop_plan() {
+    plan_ = line_plan{};
+    seen_ = 0;
+  }
+
+  // ---- Gaps scanned for ----
+
+  // Whether the text is to go straight from `pos`: not while gaps stood close together lately.
+  bool may_go_straight(std::size_t pos) const { return pos >= straight_at_; }
+
+  // Gaps close together without a plan: the text is gathered for a while.
+  void gaps_too_close(std::size_t pos) {
+    straight_at_ = pos + back_off_;
+    back_off_ = back_off_ < MOST_BACK_OFF ? 2 * back_off_ : MOST_BACK_OFF;
+  }
+
+  // The next gap at or after `from`, the gaps asked for coming in order. It stays as it is
+  // until the second call after this one: the reader keeps two, each filled in where it stands,
+  // since copies of a gap just filled in would wait on its stores.
+  const gap& next_gap(std::size_t from) {
+    // Found from no later a place: still the next, unless it is where nothing was found.
+    const gap& last = gaps_[last_];
+    if (scanned_from_ <= from && (last.start > from || (last.start == from && last.end != from))) {
+      return last;
+    }
+    last_ ^= 1;
+    gap& g = gaps_[last_];
+    scanned_from_ = from;
+    scan(from, g);
+    observe(g);
+    return g;
+  }
+
+  // ---- Blocks gathered ----
+
+  // Appends the digits of the blocks from the position on to `st`, until it holds the block
+  // type's batch, the text left is shorter than a block, or blocks with nothing to skip follow
+  // one that had something (when the text may go straight); says what they held. A batch that
+  // takes nothing leaves the rest to the caller's byte-by-byte tail.
+  batch gather(stage<B>& st) {
+    // The loop's state in locals: the copies' byte stores could alias the members.
+    std::size_t pos = pos_;
+    std::size_t held = st.count;
+    unsigned char* const digits = st.digits;
+    bool clean = true;
+    std::size_t feeds = 0;
+    std::size_t line_start = NO_LINE_FEED;
+    std::size_t clean_blocks = 0;
+    bool dirty = false;
+    const bool may_stop = may_go_straight(pos);
+    while (held < B::BATCH_DIGITS && pos + BLOCK <= size_) {
+      const unsigned char* block = text_ + pos;
+      std::uint64_t mask = 0;
+      if constexpr (CHECK) {
+        const block_masks m = B::classify(block);
+        mask = m.digits;
+        clean = clean && (m.digits | m.whitespace) == ~std::uint64_t{0};
+        feeds += static_cast<std::size_t>(__builtin_popcountll(m.line_feeds));
+        if (m.line_feeds != 0) {
+          line_start = pos + 64 - static_cast<std::size_t>(__builtin_clzll(m.line_feeds));
+        }
+      } else {
+        mask = B::digits(block);
+      }
+      const std::uint64_t skipped = ~mask;
+      if (skipped == 0) {
+        B::copy_block(block, digits + held);
+        held += BLOCK;
+        if (dirty && may_stop && ++clean_blocks == 2) {
+          pos += BLOCK;
+          break;
+        }
+      } else {
+        dirty = true;
+        clean_blocks = 0;
+        // One run of bytes to skip: the digits before it and those after it, each by a copy
+        // of a block, the second reading past this block.
+        const unsigned first = static_cast<unsigned>(__builtin_ctzll(skipped));
+        const std::uint64_t from_run = skipped >> first;
+        const unsigned run =
+            ~from_run == 0 ? 64 - first : static_cast<unsigned>(__builtin_ctzll(~from_run));
+        if (first + run == 64 || (skipped >> (first + run)) == 0) {
+          if (pos + 2 * BLOCK <= size_) {
+            B::copy_block(block, digits + held);
+            B::copy_block(block + first + run, digits + held + first);
+            held += BLOCK - run;
+          } else {
+            held += B::pack(block, mask, digits + held);
+          }
+        } else {
+          held += B::pack(block, mask, digits + held);
+        }
+      }
+      pos += BLOCK;
+    }
+    st.count = held;
+    count(&path_counts::general, pos - pos_);
+    const batch b{pos_, pos, clean, feeds, line_start};
+    pos_ = pos;
+    return b;
+  }
+
+  // Where the `digits`-th digit from the end of the batch `b` stands: its index, the line
+  // feeds after it in the batch, and the index after the last line feed before it,
+  // NO_LINE_FEED if none lies in the batch.
+  struct place {
+    std::size_t index;
+    std::size_t feeds_after;
+    std::size_t line_start;
+  };
+
+  place place_from_end(const batch& b, std::size_t digits) const {
+    std::size_t i = b.end;
+    std::size_t feeds_after = 0;
+    while (digits > 0) {
+      const unsigned char c = text_[--i];
+      if (is_significant(c)) {
+        --digits;
+      } else {
+        feeds_after += c == '\n';
+      }
+    }
+    std::size_t line_start = feeds_after == 0 ? b.line_start : NO_LINE_FEED;
+    if (feeds_after != 0) {
+      for (std::size_t j = i; j > b.begin; --j) {
+        if (text_[j - 1] == '\n') {
+          line_start = j;
+          break;
+        }
+      }
+    }
+    return {i, feeds_after, line_start};
+  }
+
+ private:
+  // Looking for a gap stops this far on, so that text all digits is looked at a stretch at a
+  // time, while it is in the cache.
+  static constexpr std::size_t REACH = 64 * BLOCK;
+  // After gaps too close together the text is gathered this far, twice as far each time in a
+  // row up to the most, before it goes straight again.
+  static constexpr std::size_t FIRST_BACK_OFF = 16 * BLOCK;
+  static constexpr std::size_t MOST_BACK_OFF = 256 * BLOCK;
+
+  // The index of the first byte from `from` on, before `end`, that is a digit (DIGIT) or not;
+  // `end` if none.
+  template <bool DIGIT>
+  std::size_t next(std::size_t from, std::size_t end) const {
+    for (; from + BLOCK <= size_ && from < end; from += BLOCK) {
+      const std::uint64_t digits = B::digits(text_ + from);
+      const std::uint64_t wanted = DIGIT ? digits : ~digits;
+      if (wanted != 0) {
+        const std::size_t found = from + static_cast<std::size_t>(__builtin_ctzll(wanted));
+        return found < end ? found : end;
+      }
+    }
+    for (; from < end; ++from) {
+      if (is_significant(text_[from]) == DIGIT) {
+        return from;
+      }
+    }
+    return end;
+  }
+
+  void scan(std::size_t from, gap& g) const {
+    const std::size_t reach = size_ - from < REACH ? size_ : from + REACH;
+    g.start = next<false>(from, reach);
+    g.end = g.start == reach ? reach : next<true>(g.start, size_);
+    g.whitespace = true;
+    g.feeds = 0;
+    g.line_start = NO_LINE_FEED;
+    if constexpr (CHECK) {
+      for (std::size_t i = g.start; i < g.end; ++i) {
+        g.whitespace = g.whitespace && is_whitespace(text_[i]);
+        if (text_[i] == '\n') {
+          ++g.feeds;
+          g.line_start = i + 1;
+        }
+      }
+    }
+  }
+
+  // Learns a plan from the gaps scanned for: a gap like the two before it, as far from the one
+  // before it as that from the first, makes one, starting at the line after it.
+  void observe(const gap& g) {
+    const std::size_t size = g.end - g.start;
+    if (size == 0 || size > PLAN_MAX_GAP || g.start + 8 > size_ || !g.whitespace ||
+        B::PACKS_ANY_MASK) {
+      seen_ = 0;
+      return;
+    }
+    const std::uint64_t bytes = load_word(text_ + g.start) & WORD_MASKS[size];
+    const std::size_t period = g.start - last_end_;
+    const bool alike = seen_ > 0 && bytes == last_bytes_ && size == last_size_ &&
+                       period >= MIN_PERIOD && (seen_ == 1 || period == last_period_);
+    seen_ = alike ? seen_ + 1 : 1;
+    last_end_ = g.end;
+    last_bytes_ = bytes;
+    last_size_ = size;
+    last_period_ = period;
+    if (seen_ < 3) {
+      return;
+    }
+    plan_.period = period;
+    plan_.gap = size;
+    plan_.gap_bytes = bytes;
+    plan_.gap_mask = WORD_MASKS[size];
+    plan_.gap_feeds = 0;
+    plan_.indentation = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (text_[g.start + i] == '\n') {
+        ++plan_.gap_feeds;
+        plan_.indentation = size - i - 1;
+      }
+    }
+    // From the line that ends at this gap, which the plan takes first.
+    line_ = g.start - period;
+    back_off_ = FIRST_BACK_OFF;
+  }
+
+  const unsigned char* text_;
+  std::size_t size_;
+  path_counts* counts_;
+  std::size_t pos_ = 0;
+  line_plan plan_{};
+  std::size_t line_ = 0;  // where the digits of the plan's next line start
+  gap gaps_[2]{};         // the gaps found last, gaps_[last_] the latest
+  std::size_t last_ = 0;
+  std::size_t scanned_from_ = SIZE_MAX;  // where the latest was looked for from
+  // The gaps seen lately, for learning a plan.
+  std::size_t seen_ = 0;
+  std::size_t last_end_ = 0;
+  std::uint64_t last_bytes_ = 0;
+  std::size_t last_size_ = 0;
+  std::size_t last_period_ = 0;
+  // Where the text may go straight again.
+  std::size_t straight_at_ = 0;
+  std::size_t back_off_ = FIRST_BACK_OFF;
+};
+
+}  // namespace b90::generic

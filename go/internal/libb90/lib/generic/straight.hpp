@@ -1,0 +1,180 @@
+// Straight from the text to the group step, for decoding and the check alike: from a place
+// where groups start, a step at a time up to each gap, and across a gap where the digits after
+// it make the step whole, the step taking its digits from both sides of it. Under the line plan
+// the gaps are where the plan puts them, their bytes compared with the plan's and the digits
+// between proven digits by each step; without one they are scanned for, and the digits between
+// them are known.
+#pragma once
+
+#include <cstddef>
+
+#include "format/format.hpp"
+#include "generic/block.hpp"
+#include "generic/reader.hpp"
+
+namespace b90::generic {
+
+// What a job does with each step: take(in, prove) decodes or checks it, proving its characters
+// digits if `prove`, and says whether it did (taken), found one not a digit (not_digits) or would
+// not (refused: the room is out, or a group is out of range). may_pass(g) says whether a gap
+// scanned for may be passed; pass(feeds, line_start) counts the line feeds of one passed.
+enum class step_taken { taken, not_digits, refused };
+
+// Lines by the plan from `pos`, in the line whose gap comes next, as far as the plan holds;
+// returns where it stopped, where groups start.
+template <class B, bool CHECK, class Steps>
+std::size_t go_by_plan(reader<B, CHECK>& r, const unsigned char* text, std::size_t size,
+                       std::size_t pos, Steps& steps) {
+  constexpr std::size_t CHARS = B::STEP_GROUPS * GROUP_CHARS;
+  constexpr std::size_t READS = B::STEP_READS;
+  const line_plan plan = r.plan();
+  const std::size_t from = pos;
+  std::size_t line = r.line();
+  typename B::step_input in;
+  bool holds = true;
+  for (;;) {
+    const std::size_t gap_at = line + plan.period;
+    if (gap_at + 8 > size) {
+      break;
+    }
+    if ((load_word(text + gap_at) & plan.gap_mask) != plan.gap_bytes) {
+      holds = false;
+      break;
+    }
+    // The steps before the gap, and one across it.
+    step_taken taken = step_taken::taken;
+    while (gap_at - pos >= CHARS && taken == step_taken::taken) {
+      B::load_step(text + pos, in);
+      taken = steps.take(in, true);
+      pos += taken == step_taken::taken ? CHARS : 0;
+    }
+    const std::size_t next = gap_at + plan.gap;
+    const std::size_t before = gap_at - pos;
+    if (taken == step_taken::taken && before > 0) {
+      if (next + (READS - before) > size) {
+        break;
+      }
+      B::load_gap_step(text + pos, before, plan.gap, in);
+      taken = steps.take(in, true);
+      pos = taken == step_taken::taken ? next + (CHARS - before) : pos;
+    } else if (taken == step_taken::taken) {
+      pos = next;
+    }
+    if (taken != step_taken::taken) {
+      holds = taken != step_taken::not_digits;
+      break;
+    }
+    steps.pass(plan.gap_feeds, next - plan.indentation);
+    line = next;
+  }
+  r.set_line(line);
+  if (!holds) {
+    r.drop_plan();
+  }
+  r.count(&path_counts::planned, pos - from);
+  return pos;
+}
+
+// The gaps scanned for from `pos`, as long as they stand far apart, or until a plan is learned
+// from them; returns where it stopped, where groups start.
+template <class B, bool CHECK, class Steps>
+std::size_t go_scanning(reader<B, CHECK>& r, const unsigned char* text, std::size_t size,
+                        std::size_t pos, Steps& steps) {
+  constexpr std::size_t CHARS = B::STEP_GROUPS * GROUP_CHARS;
+  constexpr std::size_t READS = B::STEP_READS;
+  // Gaps this close are close enough to be worth a plan, or to be gathered.
+  constexpr std::size_t CLOSE = 4 * BLOCK;
+  constexpr std::size_t CLOSE_GAPS = 3;
+  std::size_t close = 0;
+  std::size_t last_gap = SIZE_MAX / 2;
+  typename B::step_input in;
+  const gap* g = &r.next_gap(pos);
+  for (;;) {
+    if (r.planned()) {
+      return pos;  // learned at this gap: the plan takes it
+    }
+    const std::size_t start = g->start;
+    const std::size_t end = g->end;
+    // Steps read READS characters: at the text's end no more than there are.
+    const std::size_t readable = start != size || size - pos >= READS ? start : pos;
+    const std::size_t steps_before =
+        start != size ? (readable - pos) / CHARS
+                      : (readable - pos >= READS ? (readable - pos - (READS - CHARS)) / CHARS : 0);
+    for (std::size_t s = 0; s < steps_before; ++s) {
+      B::load_step(text + pos, in);
+      if (steps.take(in, false) != step_taken::taken) {
+        return pos;
+      }
+      pos += CHARS;
+    }
+    r.count(&path_counts::straight, steps_before * CHARS);
+    if (start == end) {
+      // Nothing found up to there: the digits before it go on, and the rest is looked at.
+      if (start == size) {
+        return pos;
+      }
+      g = &r.next_gap(start);
+      continue;
+    }
+    if (!steps.may_pass(*g)) {
+      return pos;
+    }
+    const std::size_t before = start - pos;
+    const gap* h = g;
+    if (before > 0) {
+      // Across the gap, if the digits after it make the step whole.
+      if (end + (READS - before) > size) {
+        return pos;
+      }
+      const std::size_t after = CHARS - before;
+      h = &r.next_gap(end);
+      if (h->start - end < after) {
+        return pos;
+      }
+      B::load_gap_step(text + pos, before, end - start, in);
+      if (steps.take(in, false) != step_taken::taken) {
+        return pos;
+      }
+      pos = end + after;
+    } else {
+      pos = end;
+    }
+    steps.pass(g->feeds, g->line_start);
+    r.count(&path_counts::general, end - start + (before > 0 ? CHARS : 0));
+    if (start - last_gap < CLOSE && ++close == CLOSE_GAPS && !r.planned()) {
+      r.gaps_too_close(pos);
+      return pos;
+    }
+    last_gap = end;
+    g = before > 0 ? h : &r.next_gap(pos);
+  }
+}
+
+// Straight as far as the text goes so: by the plan, or scanning, or both in turn.
+template <class B, bool CHECK, class Steps>
+std::size_t go_straight(reader<B, CHECK>& r, const unsigned char* text, std::size_t size,
+                        std::size_t pos, Steps& steps) {
+  for (;;) {
+    const std::size_t from = pos;
+    if (r.planned()) {
+      if (pos >= r.line() && pos <= r.line() + r.plan().period) {
+        pos = go_by_plan(r, text, size, pos, steps);
+        if (r.planned()) {
+          return pos;  // it holds, and stopped where the text or the room ends
+        }
+      } else {
+        r.drop_plan();
+      }
+    }
+    // Without a plan, or where it broke: the gaps are scanned for.
+    if (!r.may_go_straight(pos)) {
+      return pos;
+    }
+    pos = go_scanning(r, text, size, pos, steps);
+    if (!r.planned() || pos == from) {
+      return pos;
+    }
+  }
+}
+
+}  // namespace b90::generic
