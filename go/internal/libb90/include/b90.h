@@ -45,8 +45,10 @@ B90_API const char* b90_kernel(void);
 
 typedef enum b90_status {
   B90_OK = 0,
-  B90_OUTPUT_TOO_SMALL, /* nothing was written; retry with more room */
-  B90_INVALID_ARGUMENT, /* a null pointer, or a size whose result does not fit in size_t */
+  B90_OUTPUT_TOO_SMALL, /* *written is 0; retry with more room (decoding may have used the room) */
+  B90_INVALID_ARGUMENT, /* a null pointer where a buffer of some size or a result is needed, or a
+                         * size whose result does not fit in size_t; a null pointer with a size of
+                         * 0 is an empty buffer, and every call takes it */
   B90_FINISHED          /* the stream was already finished */
 } b90_status;
 
@@ -69,10 +71,13 @@ B90_API size_t b90_decoded_size(const void* text, size_t text_size);
 
 /* ---- One shot ----
  * Each succeeds whenever capacity holds the whole result (b90_encoded_size, b90_decoded_size)
- * and never writes past capacity; with too little room it writes nothing and returns
- * B90_OUTPUT_TOO_SMALL. *written gets the bytes written (0 on failure). The input and the
- * output must not overlap. A decoder may use the room past *written on the way, so what lies
- * there afterwards is undefined. */
+ * and never writes past capacity; with too little room it returns B90_OUTPUT_TOO_SMALL and
+ * *written is 0. *written gets the bytes written. The input and the output must not overlap.
+ *
+ * Encoding with too little room writes nothing. Decoding goes as far as its room goes and fails
+ * only where the room runs out, so room of exactly b90_decoded_size costs no count of the
+ * digits: a decode that fails may have written anything into data[0, capacity), and one that
+ * succeeds leaves the room past *written undefined. */
 
 /* Encodes size bytes of data as text in lines of line_length characters (0: one line). */
 B90_API b90_status b90_encode(const void* data, size_t size, size_t line_length, void* text,
@@ -84,9 +89,11 @@ B90_API b90_status b90_decode(const void* text, size_t size, void* data, size_t 
 
 /* ---- Streaming ----
  * Init once, update with pieces of any size (1 byte and up, or 0), then finish once. The
- * output does not depend on how the input is split. An update or finish that fails for lack of
- * room writes nothing and leaves the state as it was, so it can be retried with more room; one
- * after finish returns B90_FINISHED. */
+ * output does not depend on how the input is split, and must not overlap the input (but for the
+ * in-place decoder, whose text and bytes share one buffer as it says). An update or finish that
+ * fails for lack of room leaves the state as it was and *written 0, so it can be retried with
+ * more room; an encoder's writes nothing, a decoder update's may have written anything into
+ * data[0, capacity), as b90_decode may. One after finish returns B90_FINISHED. */
 
 /* The most one decoder update of size bytes writes; a constant expression, exact for some
  * state of the decoder. A finish writes at most B90_DECODER_FINISH_MAX bytes. */
@@ -109,7 +116,8 @@ typedef struct b90_decoder {
 
 B90_API void b90_decoder_init(b90_decoder* decoder);
 /* Decodes the next piece of text, writing the bytes of every group it completes; as in
- * b90_decode, data past *written, up to capacity, is left undefined. */
+ * b90_decode, data past *written, up to capacity, is left undefined, and room of exactly the
+ * bytes of the groups it completes is enough. */
 B90_API b90_status b90_decoder_update(b90_decoder* decoder, const void* text, size_t size,
                                       void* data, size_t capacity, size_t* written);
 /* Decodes the next piece of text in place, with no copy: buffer holds B90_IN_PLACE_HEADROOM
@@ -162,7 +170,8 @@ typedef struct b90_check_result {
   uint64_t column;
 } b90_check_result;
 
-/* Checks size bytes of text. B90_INVALID_ARGUMENT only for a null pointer. */
+/* Checks size bytes of text. B90_INVALID_ARGUMENT only for a null result, or a null text of a
+ * size other than 0. */
 B90_API b90_status b90_check(const void* text, size_t size, b90_check_result* result);
 
 /* A short English phrase for the fault, e.g. "group above 2^32 - 1"; "canonical" for none. */
