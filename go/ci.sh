@@ -4,7 +4,7 @@
 # under the race detector with the bundled library (the fuzz target's seeds among them), on
 # the fastest kernel and on the scalar one; 10 s of fuzzing; the tests against the installed
 # library (-tags b90_system); and a new module that uses the package through a replace
-# directive, built with no libb90 installed. Offline: GOPROXY=off, with caches of its own.
+# directive, built with no libb90 installed, and vendored. Offline: GOPROXY=off, with caches of its own.
 #     bash go/ci.sh
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -94,3 +94,7 @@ EOF
 "$consumer/consumer" <"$root/examples/sample.bin" | cmp - "$root/examples/sample.txt"
 "$consumer/consumer" -d <"$root/examples/sample.txt" | cmp - "$root/examples/sample.bin"
 echo "ok    the consumer module builds with the bundled library and round-trips the sample"
+# go mod vendor copies only the folders of packages: the bundle's are packages, so all of it.
+(cd "$consumer" && go mod vendor)
+diff -r -x '*_test.go' -x go.mod "$work/b90" "$consumer/vendor/libb90.invalid/b90"
+echo "ok    go mod vendor copies all the package needs"
