@@ -1,0 +1,254 @@
+/* The b90 extension: libb90's encoder, decoders and check as SQL functions.
+ *
+ * Every function works through its input a piece at a time and checks for a query cancel
+ * between pieces, so that a call on a field of a gigabyte still stops when asked to. */
+#include "postgres.h"
+
+#include "access/htup_details.h"
+#include "fmgr.h"
+#include "funcapi.h"
+#include "miscadmin.h"
+#include "utils/builtins.h"
+#include "utils/memutils.h"
+#if PG_VERSION_NUM >= 160000
+#include "varatt.h"
+#endif
+
+#include <b90.h>
+
+#if PG_VERSION_NUM < 150000
+#error "the b90 extension needs PostgreSQL 15 or later"
+#endif
+
+PG_MODULE_MAGIC;
+
+/* Input bytes between two checks for a cancel: well under a millisecond of work. */
+#define PIECE_SIZE ((size_t)1 << 20)
+
+/* The most a field holds: a varlena of up to MaxAllocSize bytes, its header included. */
+#define FIELD_DATA_MAX ((size_t)(MaxAllocSize - VARHDRSZ))
+
+/* A status that the room sized below cannot give: a fault of this module, not of the input. */
+static void check_status(b90_status status, const char* call) {
+  if (status != B90_OK) {
+    elog(ERROR, "%s failed: %s", call, b90_status_message(status));
+  }
+}
+
+static const char* fault_kind(b90_fault fault) {
+  switch (fault) {
+    case B90_GROUP_OVERFLOW:
+      return "group_overflow";
+    case B90_LONE_CHARACTER:
+      return "lone_character";
+    case B90_FINAL_GROUP_OVERFLOW:
+      return "final_group_overflow";
+    case B90_NOT_WHITESPACE:
+      return "not_whitespace";
+    default:
+      return "canonical";
+  }
+}
+
+/* The fault as b90 -c words it, "LINE:COLUMN: MESSAGE (offset N)", and each part in DETAIL. */
+static void report_fault(const b90_check_result* fault) {
+  ereport(ERROR, (errcode(ERRCODE_INVALID_TEXT_REPRESENTATION),
+                  errmsg("%llu:%llu: %s (offset %llu)", (unsigned long long)fault->line,
+                         (unsigned long long)fault->column, b90_fault_message(fault->fault),
+                         (unsigned long long)fault->offset),
+                  errdetail("Fault %s at offset %llu, line %llu, column %llu.",
+                            fault_kind(fault->fault), (unsigned long long)fault->offset,
+                            (unsigned long long)fault->line, (unsigned long long)fault->column)));
+}
+
+/* Checks the whole text, a piece at a time; stops at the first piece after which the fault
+ * is certain. */
+static void check_text(const char* text, size_t size, b90_check_result* result) {
+  b90_checker checker;
+  size_t done = 0;
+  if (size <= PIECE_SIZE) {
+    check_status(b90_check(text, size, result), "b90_check");
+    return;
+  }
+  b90_checker_init(&checker);
+  while (done < size) {
+    const size_t piece = Min(PIECE_SIZE, size - done);
+    b90_checker_update(&checker, text + done, piece);
+    done += piece;
+    if (b90_checker_failed(&checker, result)) {
+      return;
+    }
+    CHECK_FOR_INTERRUPTS();
+  }
+  b90_checker_finish(&checker, result);
+}
+
+PG_FUNCTION_INFO_V1(pg_b90_encode);
+Datum pg_b90_encode(PG_FUNCTION_ARGS) {
+  bytea* data = PG_GETARG_BYTEA_PP(0);
+  const int32 line_length = PG_GETARG_INT32(1);
+  const char* input = VARDATA_ANY(data);
+  const size_t size = VARSIZE_ANY_EXHDR(data);
+  size_t room;
+  size_t written = 0;
+  text* result;
+  char* output;
+
+  if (line_length < 0) {
+    ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+                    errmsg("line_length must be 0 or more, not %d", line_length)));
+  }
+  room = b90_encoded_size(size, (size_t)line_length);
+  if (room > FIELD_DATA_MAX) {
+    ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
+                    errmsg("b90_encode would write %zu bytes, more than a field holds", room),
+                    errdetail("A field holds at most %zu bytes.", FIELD_DATA_MAX)));
+  }
+  result = (text*)palloc(VARHDRSZ + room);
+  output = VARDATA(result);
+  if (size <= PIECE_SIZE) {
+    check_status(b90_encode(input, size, (size_t)line_length, output, room, &written),
+                 "b90_encode");
+  } else {
+    b90_encoder encoder;
+    size_t done = 0;
+    size_t step;
+    b90_encoder_init(&encoder, (size_t)line_length);
+    while (done < size) {
+      const size_t piece = Min(PIECE_SIZE, size - done);
+      check_status(b90_encoder_update(&encoder, input + done, piece, output + written,
+                                      room - written, &step),
+                   "b90_encoder_update");
+      written += step;
+      done += piece;
+      CHECK_FOR_INTERRUPTS();
+    }
+    check_status(b90_encoder_finish(&encoder, output + written, room - written, &step),
+                 "b90_encoder_finish");
+    written += step;
+  }
+  SET_VARSIZE(result, VARHDRSZ + written);
+  PG_RETURN_TEXT_P(result);
+}
+
+/* Decodes into room for the most the text could hold and keeps what was written: counting the
+ * digits first would read the text twice. */
+PG_FUNCTION_INFO_V1(pg_b90_decode);
+Datum pg_b90_decode(PG_FUNCTION_ARGS) {
+  text* source = PG_GETARG_TEXT_PP(0);
+  const char* input = VARDATA_ANY(source);
+  const size_t size = VARSIZE_ANY_EXHDR(source);
+  const size_t room = b90_decoded_size_max(size);
+  bytea* result = (bytea*)palloc(VARHDRSZ + room);
+  char* output = VARDATA(result);
+  size_t written = 0;
+
+  if (size <= PIECE_SIZE) {
+    check_status(b90_decode(input, size, output, room, &written), "b90_decode");
+  } else {
+    b90_decoder decoder;
+    size_t done = 0;
+    size_t step;
+    b90_decoder_init(&decoder);
+    while (done < size) {
+      const size_t piece = Min(PIECE_SIZE, size - done);
+      check_status(b90_decoder_update(&decoder, input + done, piece, output + written,
+                                      room - written, &step),
+                   "b90_decoder_update");
+      written += step;
+      done += piece;
+      CHECK_FOR_INTERRUPTS();
+    }
+    check_status(b90_decoder_finish(&decoder, output + written, room - written, &step),
+                 "b90_decoder_finish");
+    written += step;
+  }
+  SET_VARSIZE(result, VARHDRSZ + written);
+  PG_RETURN_BYTEA_P(result);
+}
+
+/* Checks and decodes in one pass: each piece of text is copied just past the bytes decoded so
+ * far, with the decoder's headroom before it, and decoded there in place. The copy is
+ * what lets a read-only input be decoded in place. */
+PG_FUNCTION_INFO_V1(pg_b90_decode_strict);
+Datum pg_b90_decode_strict(PG_FUNCTION_ARGS) {
+  text* source = PG_GETARG_TEXT_PP(0);
+  const char* input = VARDATA_ANY(source);
+  const size_t size = VARSIZE_ANY_EXHDR(source);
+  const size_t first_piece = Min(PIECE_SIZE, size);
+  /* Bytes decoded before a piece never pass b90_decoded_size_max of the whole text. */
+  const size_t room =
+      (size <= PIECE_SIZE ? 0 : b90_decoded_size_max(size)) + B90_IN_PLACE_HEADROOM + first_piece;
+  bytea* result = (bytea*)palloc(VARHDRSZ + room);
+  char* output = VARDATA(result);
+  b90_decoder decoder;
+  b90_checker checker;
+  b90_check_result fault;
+  size_t written = 0;
+  size_t done = 0;
+  size_t step;
+
+  b90_decoder_init(&decoder);
+  b90_checker_init(&checker);
+  while (done < size) {
+    const size_t piece = Min(PIECE_SIZE, size - done);
+    memcpy(output + written + B90_IN_PLACE_HEADROOM, input + done, piece);
+    check_status(
+        b90_decoder_update_in_place_checked(&decoder, &checker, output + written, piece, &step),
+        "b90_decoder_update_in_place_checked");
+    written += step;
+    done += piece;
+    if (b90_checker_failed(&checker, &fault)) {
+      report_fault(&fault);
+    }
+    if (done < size) {
+      CHECK_FOR_INTERRUPTS();
+    }
+  }
+  b90_checker_finish(&checker, &fault);
+  if (fault.fault != B90_CANONICAL) {
+    report_fault(&fault);
+  }
+  check_status(b90_decoder_finish(&decoder, output + written, room - written, &step),
+               "b90_decoder_finish");
+  written += step;
+  SET_VARSIZE(result, VARHDRSZ + written);
+  PG_RETURN_BYTEA_P(result);
+}
+
+PG_FUNCTION_INFO_V1(pg_b90_check);
+Datum pg_b90_check(PG_FUNCTION_ARGS) {
+  text* source = PG_GETARG_TEXT_PP(0);
+  TupleDesc descriptor = (TupleDesc)fcinfo->flinfo->fn_extra;
+  b90_check_result fault;
+  Datum values[4];
+  bool nulls[4] = {false, false, false, false};
+
+  check_text(VARDATA_ANY(source), VARSIZE_ANY_EXHDR(source), &fault);
+  if (fault.fault == B90_CANONICAL) {
+    PG_RETURN_NULL();
+  }
+  /* The row type, looked up once for each call site. */
+  if (descriptor == NULL) {
+    MemoryContext caller = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
+    if (get_call_result_type(fcinfo, NULL, &descriptor) != TYPEFUNC_COMPOSITE) {
+      elog(ERROR, "b90_check must return a row type");
+    }
+    descriptor = BlessTupleDesc(CreateTupleDescCopy(descriptor));
+    MemoryContextSwitchTo(caller);
+    fcinfo->flinfo->fn_extra = descriptor;
+  }
+  values[0] = PointerGetDatum(cstring_to_text(fault_kind(fault.fault)));
+  values[1] = Int64GetDatum((int64)fault.offset);
+  values[2] = Int64GetDatum((int64)fault.line);
+  values[3] = Int64GetDatum((int64)fault.column);
+  PG_RETURN_DATUM(HeapTupleGetDatum(heap_form_tuple(descriptor, values, nulls)));
+}
+
+PG_FUNCTION_INFO_V1(pg_b90_is_canonical);
+Datum pg_b90_is_canonical(PG_FUNCTION_ARGS) {
+  text* source = PG_GETARG_TEXT_PP(0);
+  b90_check_result fault;
+  check_text(VARDATA_ANY(source), VARSIZE_ANY_EXHDR(source), &fault);
+  PG_RETURN_BOOL(fault.fault == B90_CANONICAL);
+}
