@@ -3,7 +3,8 @@
 # a user who is not root, the server's socket in that folder and no TCP, PGHOST, PGPORT and
 # PGUSER set for the command; the server is stopped and the folder removed on every way out.
 #   bash sql/postgresql/with_cluster.sh COMMAND [ARGUMENT...]
-# PG_BINDIR names the server's programs (default: those of pg_config --bindir).
+# PG_BINDIR names the server's programs (default: those of pg_config --bindir);
+# B90_CLUSTER_OPTIONS adds server options, e.g. "-c shared_buffers=2GB".
 set -euo pipefail
 
 bindir=${PG_BINDIR:-$("${PG_CONFIG:-pg_config}" --bindir)}
@@ -34,7 +35,8 @@ cd "$cluster"
   --no-sync --encoding=UTF8 --locale=C >"$cluster/initdb.log" 2>&1 ||
   { cat "$cluster/initdb.log"; exit 1; }
 "${as_owner[@]}" "$bindir/pg_ctl" start -D "$cluster/data" -w -l "$cluster/server.log" \
-  -o "-c listen_addresses='' -c unix_socket_directories='$cluster' -c fsync=off" >/dev/null ||
+  -o "-c listen_addresses='' -c unix_socket_directories='$cluster' -c fsync=off ${B90_CLUSTER_OPTIONS-}" \
+  >/dev/null ||
   { cat "$cluster/server.log"; exit 1; }
 cd - >/dev/null
 

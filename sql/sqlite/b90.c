@@ -14,6 +14,9 @@ SQLITE_EXTENSION_INIT1
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include <b90.h>
 
@@ -41,6 +44,23 @@ static const unsigned char* value_bytes(sqlite3_value* value, size_t* size) {
   return bytes == NULL ? (const unsigned char*)"" : bytes;
 }
 
+/* Fresh memory is faulted in as it is first written, a page at a time: for a result of
+ * megabytes that costs several times the encoding or decoding itself, unless the kernel backs
+ * the room with huge pages, which it does where asked. Only a hint. */
+static void prefer_huge_pages(void* room, size_t size) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t huge = (uintptr_t)2 << 20;
+  const uintptr_t first = ((uintptr_t)room + huge - 1) & ~(huge - 1);
+  const uintptr_t end = ((uintptr_t)room + size) & ~(huge - 1);
+  if (size >= 4 * huge && end > first) {
+    (void)madvise((void*)first, end - first, MADV_HUGEPAGE);
+  }
+#else
+  (void)room;
+  (void)size;
+#endif
+}
+
 /* `size` bytes of room for a result of at most `result_size` bytes, or NULL with the error set
  * when that passes the connection's length limit. At least one byte, so that an empty result
  * is not taken for a failure. */
@@ -54,6 +74,8 @@ static unsigned char* result_room(sqlite3_context* context, size_t result_size, 
   room = sqlite3_malloc64(size == 0 ? 1 : (sqlite3_uint64)size);
   if (room == NULL) {
     sqlite3_result_error_nomem(context);
+  } else {
+    prefer_huge_pages(room, size);
   }
   return room;
 }

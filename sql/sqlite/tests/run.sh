@@ -3,6 +3,9 @@
 # better-sqlite3 (installed first with `npm ci` in sql/sqlite/node). Run after building the
 # module with make -C sql/sqlite; B90_PROGRAM names the b90 program for the round trips.
 set -euo pipefail
+# Paths given are taken from where this was called.
+[ -z "${B90_PROGRAM-}" ] || export B90_PROGRAM=$(realpath "$B90_PROGRAM")
+[ -z "${B90_SQLITE_MODULE-}" ] || export B90_SQLITE_MODULE=$(realpath "$B90_SQLITE_MODULE")
 cd "$(dirname "$0")/.."
 
 echo "-- the sqlite3 shell"

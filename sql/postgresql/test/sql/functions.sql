@@ -99,3 +99,18 @@ SELECT b90_check(text), length(b90_decode(text)),
   substring(b90_decode(text) FROM 1048575 / 5 * 4 + 1 FOR 4) AS low_bits,
   test.outcome('SELECT b90_decode_strict(text) FROM straddling')
 FROM straddling;
+-- Long values as a table stores them: out of line and uncompressed, read a slice of their
+-- chunks at a time, and compressed, read whole; each gives what the same value in memory does.
+CREATE TEMP TABLE stored (out_of_line text, compressed text, data bytea);
+ALTER TABLE stored ALTER out_of_line SET STORAGE EXTERNAL, ALTER data SET STORAGE EXTERNAL;
+INSERT INTO stored
+  SELECT text || '{', repeat('!!!!!', 500000) || '!!', b90_decode(text) FROM long_text;
+SELECT pg_column_compression(out_of_line) IS NULL AS out_of_line_uncompressed,
+  pg_column_compression(compressed) IS NOT NULL AS compressed,
+  b90_check(out_of_line), b90_is_canonical(out_of_line),
+  b90_decode(out_of_line) = b90_decode(out_of_line || '') AS decoded,
+  test.outcome('SELECT b90_decode_strict(out_of_line) FROM stored') =
+    test.outcome(format('SELECT b90_decode_strict(%L)', out_of_line)) AS same_fault,
+  b90_encode(data) = (SELECT text FROM long_text) AS encoded,
+  b90_check(compressed), length(b90_decode(compressed)), length(b90_decode_strict(compressed))
+FROM stored;
