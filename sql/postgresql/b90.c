@@ -45,7 +45,11 @@ typedef struct argument {
 } argument;
 
 /* A value stored out of line and uncompressed is read in slices, which fetch only the chunks
- * they cover; any other is detoasted whole, as the other functions of the server do. */
+ * they cover; any other is detoasted whole, as the other functions of the server do. The
+ * server's macro that tells a compressed value compares signed with unsigned, which Clang warns
+ * of even from a system header. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
 static void open_argument(argument* argument, Datum datum) {
   struct varlena* value = (struct varlena*)DatumGetPointer(datum);
   argument->slice = NULL;
@@ -65,6 +69,7 @@ static void open_argument(argument* argument, Datum datum) {
   argument->bytes = VARDATA_ANY(value);
   argument->size = VARSIZE_ANY_EXHDR(value);
 }
+#pragma GCC diagnostic pop
 
 /* Bytes [offset, offset + size) of the argument, valid until the next piece is read. */
 static const char* argument_piece(argument* argument, size_t offset, size_t size) {
