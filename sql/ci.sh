@@ -12,9 +12,11 @@ root=$PWD
 bash .ci/need postgresql-15 postgresql-server-dev-15 sqlite3 libsqlite3-dev lintian
 export PG_CONFIG=${PG_CONFIG:-/usr/lib/postgresql/15/bin/pg_config}
 
-# better-sqlite3 compiles its own SQLite for a minute on one core: it does so beside the rest.
+# better-sqlite3 compiles its own SQLite on one core: it does so beside the rest, unoptimized,
+# which halves the time and is all a check of loading the module needs.
 node_log=$(mktemp)
-setsid bash -c 'cd sql/sqlite/node && exec npm ci --no-audit --no-fund' >"$node_log" 2>&1 &
+CFLAGS=-O0 CXXFLAGS=-O0 setsid bash -c 'cd sql/sqlite/node && exec npm ci --no-audit --no-fund' \
+  >"$node_log" 2>&1 &
 node_install=$!
 package=""
 cleanup() {
