@@ -205,13 +205,47 @@ func DecodeString(s string) []byte {
 // characters aside. If not, it returns the first [Fault], as a *Fault, with the data of the
 // groups that end before it.
 func DecodeStrict(src []byte) ([]byte, error) {
-	if fault := check(src); fault != nil {
+	var data []byte
+	var fault *Fault
+	if len(src) < checkInGoBelow {
+		data, fault = decodeStrictGo(src)
+	} else {
+		data, fault = decodeStrictInPlace(src)
+	}
+	if fault != nil {
+		return data, fault
+	}
+	return data, nil
+}
+
+// decodeStrictGo checks src, then decodes what comes before the fault.
+func decodeStrictGo(src []byte) ([]byte, *Fault) {
+	if fault := checkGo(src); fault != nil {
 		// The data of the whole groups before the fault: the digits before it may end with
 		// the start of a group, which is dropped.
 		data := AppendDecode(nil, src[:fault.Offset])
 		return data[:len(data)/4*4], fault
 	}
 	return AppendDecode(nil, src), nil
+}
+
+// decodeStrictInPlace checks and decodes a copy of src in one pass, in place: faster than
+// checking, then decoding (BenchmarkCalls), for a buffer of the text's size.
+func decodeStrictInPlace(src []byte) ([]byte, *Fault) {
+	buffer := make([]byte, inPlaceHeadroom+len(src))
+	copy(buffer[inPlaceHeadroom:], src)
+	var d cDecoder
+	var c cChecker
+	d.init()
+	c.init()
+	n, fault := updateChecked(&d, &c, buffer)
+	if fault == nil {
+		// The final group, if the check finds it sound.
+		if fault = c.finish(); fault == nil {
+			n += d.finish(buffer[n : n+decoderFinishMax])
+		}
+	}
+	return buffer[:n:n], fault
 }
 
 // Check returns nil if src is exactly what the encoder writes, whitespace (space, tab, CR,

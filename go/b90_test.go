@@ -121,9 +121,11 @@ var paths = []struct {
 	decode func(dst, src []byte) (int, bool)
 	count  func(src []byte) int
 	check  func(src []byte) *Fault
+	strict func(src []byte) ([]byte, *Fault)
 }{
-	{"go", encodeGo, decodeGo, func(src []byte) int { return decodedLenMax(countDigits(src)) }, checkGo},
-	{"c", cEncode, cDecode, cDecodedLen, cCheck},
+	{"go", encodeGo, decodeGo, func(src []byte) int { return decodedLenMax(countDigits(src)) }, checkGo,
+		decodeStrictGo},
+	{"c", cEncode, cDecode, cDecodedLen, cCheck, decodeStrictInPlace},
 }
 
 func TestVectors(t *testing.T) {
@@ -152,6 +154,9 @@ func TestVectors(t *testing.T) {
 			case "check":
 				if fault := path.check(v.text); !sameFault(fault, v.fault) {
 					t.Errorf("%s: %s checks %v, not %v", v.where, path.name, fault, v.fault)
+				}
+				if data, fault := path.strict(v.text); !bytes.Equal(data, v.strict) || !sameFault(fault, v.fault) {
+					t.Errorf("%s: %s decodes strictly %x, %v", v.where, path.name, data, fault)
 				}
 			}
 		}

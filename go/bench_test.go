@@ -4,6 +4,7 @@ import (
 	"encoding/ascii85"
 	"encoding/base64"
 	"fmt"
+	"io"
 	"math/rand"
 	"sort"
 	"testing"
@@ -152,84 +153,63 @@ func median(values []float64) float64 {
 	return sorted[len(sorted)/2]
 }
 
-// The other one-shot calls at 1 MiB, against Decode in the same run: DecodeString allocates,
-// DecodeStrict checks too, and the ways each could go.
+// The other calls at 1 MiB, and the ways each one-shot call could go, in turns as in
+// BenchmarkFigures: GB/s of data and the speed over Decode's with exactly DecodedLen room.
+//
+//	go test -run '^$' -bench Calls -benchtime 1x
 func BenchmarkCalls(b *testing.B) {
 	data := randomData(1 << 20)
 	text := []byte(EncodeToString(data))
 	s := string(text)
-	var decodeNs float64
-	run := func(name string, f func()) {
-		b.Run(name, func(b *testing.B) {
-			b.SetBytes(int64(len(data)))
-			ns := timed(b, f)
-			if name == "Decode" {
-				decodeNs = ns
-			} else if decodeNs > 0 {
-				b.ReportMetric(decodeNs/ns, "x_Decode")
-			}
-		})
-	}
 	out := make([]byte, DecodedLen(text))
 	maxRoom := make([]byte, decodedLenMax(len(text)))
-	run("Decode", func() { Decode(out, text) })
-	run("Decode/max_room", func() { Decode(maxRoom, text) })
-	run("DecodedLen", func() { DecodedLen(text) })
-	run("DecodeString", func() { DecodeString(s) })
-	// DecodeString's other way: count, then decode into just the room.
-	run("DecodeString/counted", func() { Decode(make([]byte, DecodedLen(text)), text) })
-	run("Check", func() { Check(text) })
-	run("DecodeStrict", func() { DecodeStrict(text) })
-	// DecodeStrict's other way: a copy decoded in place, checked in the same pass.
-	run("DecodeStrict/in_place", func() { decodeStrictInPlace(text) })
-	run("EncodeToString", func() { EncodeToString(data) })
-}
-
-func decodeStrictInPlace(src []byte) ([]byte, *Fault) {
-	buffer := make([]byte, inPlaceHeadroom+len(src))
-	copy(buffer[inPlaceHeadroom:], src)
-	var d cDecoder
-	var c cChecker
-	d.init()
-	c.init()
-	n, fault := updateChecked(&d, &c, buffer)
-	if fault == nil {
-		if fault = c.finish(); fault == nil {
-			n += d.finish(buffer[n : n+decoderFinishMax])
-		}
-	}
-	return buffer[:n], fault
-}
-
-// The streams at 1 MiB, in the pieces io.Copy moves, against the one-shot calls.
-func BenchmarkStreams(b *testing.B) {
-	data := randomData(1 << 20)
-	text := []byte(EncodeToString(data))
-	out := make([]byte, len(data))
-	b.Run("NewEncoder", func(b *testing.B) {
-		b.SetBytes(int64(len(data)))
-		timed(b, func() {
+	calls := []struct {
+		name string
+		call func()
+	}{
+		{"Decode/max_room", func() { Decode(maxRoom, text) }},
+		{"DecodedLen", func() { DecodedLen(text) }},
+		{"DecodeString", func() { DecodeString(s) }},
+		// DecodeString's other way: count, then decode into just the room.
+		{"DecodeString/counted", func() { Decode(make([]byte, DecodedLen(text)), text) }},
+		{"Check", func() { Check(text) }},
+		// DecodeStrict's way: a copy checked and decoded in place, in one pass.
+		{"DecodeStrict", func() { DecodeStrict(text) }},
+		// DecodeStrict's other way: the check, then the decoder.
+		{"DecodeStrict/check_then_decode", func() {
+			if Check(text) == nil {
+				DecodeString(s)
+			}
+		}},
+		{"Encode", nil}, // set below, with its buffer
+		{"EncodeToString", func() { EncodeToString(data) }},
+		{"NewEncoder", func() {
 			e := NewEncoder(discard{}, LineLength)
 			writeInPieces(e, data, 32<<10)
 			e.Close()
-		})
-	})
-	b.Run("NewDecoder", func(b *testing.B) {
-		b.SetBytes(int64(len(data)))
-		timed(b, func() { readInPieces(NewDecoder(&chunks{text: text}), out) })
-	})
-	b.Run("NewStrictDecoder", func(b *testing.B) {
-		b.SetBytes(int64(len(data)))
-		timed(b, func() { readInPieces(NewStrictDecoder(&chunks{text: text}), out) })
-	})
-	b.Run("Checker", func(b *testing.B) {
-		b.SetBytes(int64(len(data)))
-		timed(b, func() {
+		}},
+		{"NewDecoder", func() { readInPieces(NewDecoder(&chunks{text: text}), out) }},
+		{"NewStrictDecoder", func() { readInPieces(NewStrictDecoder(&chunks{text: text}), out) }},
+		{"Checker", func() {
 			var c Checker
 			writeInPieces(&c, text, 32<<10)
 			c.Close()
+		}},
+		{"Decode", func() { Decode(out, text) }},
+	}
+	encoded := make([]byte, len(text))
+	calls[7].call = func() { Encode(encoded, data, LineLength) }
+	turns := make([]func(), len(calls))
+	for i, c := range calls {
+		turns[i] = c.call
+	}
+	ns, ratios := inTurns(turns, 15)
+	for i, c := range calls {
+		b.Run(c.name, func(b *testing.B) {
+			b.ReportMetric(float64(len(data))/ns[i], "GB/s")
+			b.ReportMetric(1/ratios[i], "x_Decode")
 		})
-	})
+	}
 }
 
 type discard struct{}
@@ -241,14 +221,14 @@ type chunks struct{ text []byte }
 
 func (c *chunks) Read(p []byte) (int, error) {
 	if len(c.text) == 0 {
-		return 0, fmt.Errorf("EOF")
+		return 0, io.EOF
 	}
 	n := copy(p[:min(len(p), 32<<10)], c.text)
 	c.text = c.text[n:]
 	return n, nil
 }
 
-func writeInPieces(w interface{ Write([]byte) (int, error) }, data []byte, size int) {
+func writeInPieces(w io.Writer, data []byte, size int) {
 	for len(data) > 0 {
 		n := min(size, len(data))
 		w.Write(data[:n])
@@ -256,7 +236,7 @@ func writeInPieces(w interface{ Write([]byte) (int, error) }, data []byte, size 
 	}
 }
 
-func readInPieces(r interface{ Read([]byte) (int, error) }, out []byte) {
+func readInPieces(r io.Reader, out []byte) {
 	for {
 		if _, err := r.Read(out[:32<<10]); err != nil {
 			return

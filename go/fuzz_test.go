@@ -42,6 +42,11 @@ func FuzzStrictCheckDecode(f *testing.F) {
 		if !sameFault(faultOfError(err), fault) {
 			t.Fatalf("DecodeStrict returns %v, the check %v", err, fault)
 		}
+		for _, path := range paths {
+			if other, otherFault := path.strict(text); !bytes.Equal(other, strict) || !sameFault(otherFault, fault) {
+				t.Fatalf("DecodeStrict in %s gives %x, %v; DecodeStrict %x, %v", path.name, other, otherFault, strict, err)
+			}
+		}
 		if fault == nil {
 			// The encoder writes these digits for this data, and nothing else.
 			if !bytes.Equal(strict, data) {
