@@ -63,7 +63,8 @@ inline std::size_t decode_one_chunk(const kernel& k, const std::string& text,
                  CHUNK_DATA_SIZE,
                  {},
                  0,
-                 nullptr};
+                 nullptr,
+                 false};
   return k.decode(job).written;
 }
 

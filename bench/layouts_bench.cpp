@@ -6,6 +6,7 @@
 // b90_decoded_size_max room, at 64 KiB, 1 MiB and 64 MiB. Medians of interleaved rounds; no
 // Google Benchmark, so that it runs in every build.
 // usage: layouts_bench [MIB] [ROUNDS]      (MIB of data for the table, default 1; ROUNDS 11)
+//        layouts_bench --write FOLDER MIB    writes the texts as files, NAME.b90, for the programs
 #include <b90.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -106,7 +108,35 @@ const auto NOTHING = [] {};
 
 }  // namespace
 
+// A layout's name as a file name.
+std::string file_name(const char* name) {
+  std::string file;
+  for (const char* c = name; *c != '\0'; ++c) {
+    file.push_back(*c == ' ' || *c == '+' || *c == '-' || *c == ',' ? '_' : *c);
+  }
+  return file;
+}
+
+int write_texts(const char* folder, std::size_t mib) {
+  const std::string data = random_bytes(mib << 20);
+  std::string digits(b90_encoded_size(data.size(), 0), '\0');
+  std::size_t written = 0;
+  b90_encode(data.data(), data.size(), 0, digits.data(), digits.size(), &written);
+  for (const layout& l : LAYOUTS) {
+    std::ofstream file(std::string(folder) + "/" + file_name(l.name) + ".b90", std::ios::binary);
+    const std::string text = laid_out(digits, l);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::printf("%s\n", file_name(l.name).c_str());
+  }
+  std::ofstream file(std::string(folder) + "/data.bin", std::ios::binary);
+  file.write(data.data(), static_cast<std::streamsize>(data.size()));
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+    return write_texts(argv[2], std::strtoul(argv[3], nullptr, 10));
+  }
   const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 11;
   const std::string data = random_bytes(mib << 20);

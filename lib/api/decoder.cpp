@@ -12,8 +12,8 @@ namespace b90::api {
 namespace {
 
 decode_job job_for(b90_decoder& decoder, const unsigned char* text, std::size_t size,
-                   unsigned char* out, std::size_t room, path_counts* counts) {
-  decode_job job{text, size, out, room, {}, decoder.carry_size, counts};
+                   unsigned char* out, std::size_t room, path_counts* counts, bool in_place) {
+  decode_job job{text, size, out, room, {}, decoder.carry_size, counts, in_place};
   std::memcpy(job.carry, decoder.carry, decoder.carry_size);
   return job;
 }
@@ -36,7 +36,7 @@ b90_status decoder_update_with(const kernel& k, b90_decoder* decoder, const void
     return B90_FINISHED;
   }
   decode_job job = job_for(*decoder, static_cast<const unsigned char*>(text), size,
-                           static_cast<unsigned char*>(data), capacity, counts);
+                           static_cast<unsigned char*>(data), capacity, counts, false);
   const decode_result result = k.decode(job);
   if (!result.fits) {
     return B90_OUTPUT_TOO_SMALL;
@@ -59,7 +59,7 @@ b90_status decoder_update_in_place_with(const kernel& k, b90_decoder* decoder, v
   auto* bytes = static_cast<unsigned char*>(buffer);
   // Every five digits give four bytes, so the bytes of a piece and its carry always fit.
   decode_job job = job_for(*decoder, bytes + B90_IN_PLACE_HEADROOM, size, bytes,
-                           B90_IN_PLACE_HEADROOM + size, counts);
+                           B90_IN_PLACE_HEADROOM + size, counts, true);
   *written = k.decode(job).written;
   keep_carry(*decoder, job);
   return B90_OK;
@@ -73,8 +73,8 @@ b90_status decode_with(const kernel& k, const void* text, std::size_t size, void
   b90_decoder decoder;
   b90_decoder_init(&decoder);
   auto* bytes = static_cast<unsigned char*>(data);
-  decode_job job =
-      job_for(decoder, static_cast<const unsigned char*>(text), size, bytes, capacity, counts);
+  decode_job job = job_for(decoder, static_cast<const unsigned char*>(text), size, bytes, capacity,
+                           counts, false);
   const decode_result result = k.decode(job);
   const std::size_t last = job.carry_size < 2 ? 0 : job.carry_size - 1;
   if (!result.fits || capacity - result.written < last) {

@@ -33,6 +33,7 @@ struct decode_job {
   unsigned char carry[4];  // in and out: the digits of the unfinished group
   std::size_t carry_size;
   path_counts* counts;  // may be null
+  bool in_place;        // `out` lies in the text's buffer, before it
 };
 
 // What a decode job did: the bytes written, or that the room ran out (then out[0, room) may hold

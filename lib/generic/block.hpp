@@ -94,4 +94,20 @@ concept block_type = requires(const unsigned char* in, unsigned char* out, std::
   { B::total(counters) } -> std::convertible_to<std::size_t>;
 };
 
+// The shape of a stage of lines: how many, their text and their bytes; no lines where a layout
+// has no stages.
+struct stage_shape {
+  std::size_t lines;
+  std::size_t text;
+  std::size_t data;
+};
+
+// A block type may also take whole stages of lines for the layouts it knows (x86/line_stages.hpp):
+//   line_stage_shape(period, gap)     the stage's lines, text and bytes; no lines if it has none
+//   take_line_stages<WRITES, RANGES>(period, gap, text, stages, gap_bytes, gap_mask, out)
+template <class B>
+concept has_line_stages = requires(std::size_t n) {
+  B::line_stage_shape(n, n);
+};
+
 }  // namespace b90

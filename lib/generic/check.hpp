@@ -47,6 +47,40 @@ struct checking_steps {
     return step_taken::taken;
   }
 
+  // The `groups` groups at `chars`, proven digits and in range, each by itself.
+  step_taken take_groups(const unsigned char* chars, std::size_t groups) {
+    if (reference::count_digits(chars, groups * GROUP_CHARS) != groups * GROUP_CHARS) {
+      return step_taken::not_digits;
+    }
+    if (reference::any_overflow(chars, groups)) {
+      return step_taken::refused;
+    }
+    if constexpr (DECODE) {
+      reference::decode_groups(chars, groups, out + written);
+      written += groups * GROUP_BYTES;
+    }
+    return step_taken::taken;
+  }
+
+  // Up to `stages` stages of lines at `at` (line_stages of the block type), checked, and with
+  // DECODE decoded: a stage stores its bytes before it is known to be sound, so those of the
+  // first must not reach its text, which the reference reads again if it is not taken.
+  std::size_t take_stages(const unsigned char* at, std::size_t stages, const line_plan& plan,
+                          const stage_shape& shape) {
+    if (DECODE && out + written + shape.data > at) {
+      return 0;
+    }
+    if constexpr (has_line_stages<B>) {
+      const std::size_t taken = B::template take_line_stages<DECODE, true>(
+          plan.period, plan.gap, at, stages, plan.gap_bytes, plan.gap_mask, out + written);
+      if constexpr (DECODE) {
+        written += taken * shape.data;
+      }
+      return taken;
+    }
+    return 0;
+  }
+
   static bool may_pass(const gap& g) { return g.whitespace; }
 
   void pass(std::size_t gap_feeds, std::size_t gap_line_start) {

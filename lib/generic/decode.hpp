@@ -26,6 +26,7 @@ struct decoding_steps {
   unsigned char* out;
   std::size_t room;
   std::size_t written;
+  bool in_place;
 
   step_taken take(const typename B::step_input& in, bool prove) {
     if (prove && !B::input_digits(in)) {
@@ -37,6 +38,38 @@ struct decoding_steps {
     B::decode_input(in, out + written);
     written += B::STEP_GROUPS * GROUP_BYTES;
     return step_taken::taken;
+  }
+
+  // The `groups` groups at `chars`, proven digits, each by itself.
+  step_taken take_groups(const unsigned char* chars, std::size_t groups) {
+    if (reference::count_digits(chars, groups * GROUP_CHARS) != groups * GROUP_CHARS) {
+      return step_taken::not_digits;
+    }
+    if (room - written < groups * GROUP_BYTES) {
+      return step_taken::refused;
+    }
+    reference::decode_groups(chars, groups, out + written);
+    written += groups * GROUP_BYTES;
+    return step_taken::taken;
+  }
+
+  // Up to `stages` stages of lines at `at` (line_stages of the block type). A stage stores its
+  // bytes before it is known to be sound, so each must fit in the room, and decoding in place
+  // the bytes of the first must not reach its text, which is read again if it is not taken.
+  std::size_t take_stages(const unsigned char* at, std::size_t stages, const line_plan& plan,
+                          const stage_shape& shape) {
+    const std::size_t fit = (room - written) / shape.data;
+    stages = stages < fit ? stages : fit;
+    if (stages == 0 || (in_place && out + written + shape.data > at)) {
+      return 0;
+    }
+    if constexpr (has_line_stages<B>) {
+      const std::size_t taken = B::template take_line_stages<true, false>(
+          plan.period, plan.gap, at, stages, plan.gap_bytes, plan.gap_mask, out + written);
+      written += taken * shape.data;
+      return taken;
+    }
+    return 0;
   }
 
   static bool may_pass(const gap&) { return true; }
@@ -52,7 +85,7 @@ decode_result decode(decode_job& job) {
   const std::size_t size = job.size;
   // The output never overtakes the text still to be read: every five digits read give four
   // bytes, and it starts at most four bytes before the text.
-  decoding_steps<B> steps{job.out, job.room, 0};
+  decoding_steps<B> steps{job.out, job.room, 0, job.in_place};
   stage<B> st;
   std::memcpy(st.digits, job.carry, job.carry_size);
   st.count = job.carry_size;

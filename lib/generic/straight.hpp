@@ -32,6 +32,13 @@ std::size_t go_by_plan(reader<B, CHECK>& r, const unsigned char* text, std::size
   std::size_t line = r.line();
   typename B::step_input in;
   bool holds = true;
+  // Whole stages of lines where the block type has them for this layout, from a line's start;
+  // after one fails, not again before its end.
+  stage_shape shape{0, 0, 0};
+  if constexpr (has_line_stages<B>) {
+    shape = B::line_stage_shape(plan.period, plan.gap);
+  }
+  std::size_t no_stages_before = 0;
   for (;;) {
     const std::size_t gap_at = line + plan.period;
     if (gap_at + 8 > size) {
@@ -50,6 +57,27 @@ std::size_t go_by_plan(reader<B, CHECK>& r, const unsigned char* text, std::size
     }
     const std::size_t next = gap_at + plan.gap;
     const std::size_t before = gap_at - pos;
+    if (taken == step_taken::taken && shape.lines != 0 && before % GROUP_CHARS == 0 &&
+        pos >= no_stages_before && next + shape.text + 32 <= size) {
+      // The groups left in this line, then stages from the next line's start.
+      taken = steps.take_groups(text + pos, before / GROUP_CHARS);
+      if (taken != step_taken::taken) {
+        holds = taken != step_taken::not_digits;
+        break;
+      }
+      steps.pass(plan.gap_feeds, next - plan.indentation);
+      pos = line = next;
+      const std::size_t fit = (size - 32 - pos) / shape.text;
+      const std::size_t stages = steps.take_stages(text + pos, fit, plan, shape);
+      if (stages > 0) {
+        pos = line = pos + stages * shape.text;
+        steps.pass(stages * shape.lines * plan.gap_feeds, pos - plan.indentation);
+      }
+      if (stages < fit) {
+        no_stages_before = pos + shape.text;
+      }
+      continue;
+    }
     if (taken == step_taken::taken && before > 0) {
       if (next + (READS - before) > size) {
         break;

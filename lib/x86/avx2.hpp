@@ -12,6 +12,7 @@
 #include "generic/block.hpp"
 #include "generic/left_pack.hpp"
 #include "x86/cpu.hpp"
+#include "x86/line_stages.hpp"
 #include "x86/sse41.hpp"
 
 namespace b90::x86 {
@@ -21,7 +22,7 @@ struct avx2 {
   static constexpr std::size_t STEP_GROUPS = 8;
   static constexpr std::size_t STEP_READS = 40;
   static constexpr bool PACKS_ANY_MASK = false;
-  static constexpr std::size_t BATCH_DIGITS = 640;
+  static constexpr std::size_t BATCH_DIGITS = 1280;
 
   B90_TARGET_AVX2 static __m256i load(const unsigned char* bytes) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
@@ -231,6 +232,34 @@ struct avx2 {
           _mm256_or_si256(above, _mm256_cmpgt_epi8(load(chars + i), load(&TOP_DIGIT_SCREEN[i])));
     }
     return !_mm256_testz_si256(above, above);
+  }
+
+  // ---- Stages of lines (line_stages.hpp) ----
+
+  B90_TARGET_AVX2 static stage_shape line_stage_shape(std::size_t period, std::size_t gap) {
+    stage_shape shape{0, 0, 0};
+    with_line_stages(period, gap, [&](auto stages) {
+      using layout = typename decltype(stages)::layout;
+      shape = {layout::LINES, layout::TEXT, layout::DATA};
+    });
+    return shape;
+  }
+
+  // Takes up to `stages` stages of lines from `text`, their bytes to `out` with WRITES, each
+  // proven digits where they should be, the plan's gap (`gap_bytes` under `gap_mask`) between
+  // its lines, and with RANGES its groups in range; returns how many it took. The stage that
+  // stops it has stored its bytes all the same, with WRITES.
+  template <bool WRITES, bool RANGES>
+  B90_TARGET_AVX2 static std::size_t take_line_stages(std::size_t period, std::size_t gap,
+                                                      const unsigned char* text, std::size_t stages,
+                                                      std::uint64_t gap_bytes,
+                                                      std::uint64_t gap_mask, unsigned char* out) {
+    std::size_t taken = 0;
+    with_line_stages(period, gap, [&](auto s) {
+      taken = decltype(s)::template run<stage_run<WRITES, RANGES>>(text, stages, gap_bytes,
+                                                                   gap_mask, out);
+    });
+    return taken;
   }
 
   // ---- Counting ----

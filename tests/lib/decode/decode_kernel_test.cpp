@@ -62,6 +62,7 @@ std::string decoded_by_job(const kernel& k, const std::string& text, std::size_t
   std::memcpy(job.carry, carry.data(), carry.size());
   job.carry_size = carry.size();
   job.size = text.size();
+  job.in_place = in_place;
   const std::string padded =
       std::string(offset + (in_place ? B90_IN_PLACE_HEADROOM : 0), '\0') + text;
   unsigned char* const start = input.place(padded);
