@@ -12,6 +12,7 @@ import (
 	"path/filepath"
 	"strconv"
 	"strings"
+	"syscall"
 	"testing"
 )
 
@@ -421,6 +422,9 @@ func TestVersionAndKernel(t *testing.T) {
 		return strings.TrimSuffix(string(output), "PASS\n"), err
 	}
 	fastest, err := kernelWith("")
+	if errors.Is(err, syscall.ENOEXEC) {
+		t.Skipf("B90_KERNEL is not tried: this test program cannot start itself here (%v)", err)
+	}
 	if err != nil || fastest == "" {
 		t.Fatalf("with B90_KERNEL unset the kernel is %q (%v)", fastest, err)
 	}

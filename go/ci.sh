@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The Go package's CI step, run from .ci/run after the release build (build/release holds the
 # programs and the library to install): the bundle's freshness, gofmt and go vet; the tests
-# under the race detector with the bundled library (the fuzz target's seeds among them), on
-# the fastest kernel and on the scalar one; 10 s of fuzzing; the tests against the installed
-# library (-tags b90_system); and a new module that uses the package through a replace
-# directive, built with no libb90 installed, and vendored. Offline: GOPROXY=off, with caches of its own.
+# under the race detector with the bundled library, on the fastest kernel and on the scalar
+# one (the fuzz target runs its seeds there; fuzzing itself is left to `go test -fuzz`, whose
+# instrumented build would cost as much as the rest); the tests cross-built for arm64 and run
+# under qemu-user; the tests against the installed library (-tags b90_system); and a new module
+# that uses the package through a replace directive, built with no libb90 installed, and
+# vendored. Offline: GOPROXY=off, with caches of its own.
 #     bash go/ci.sh
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root/go"
-echo "== the Go package: the bundle, vet, tests under the race detector, both link modes, a module"
+echo "== the Go package: the bundle, vet, tests under the race detector, arm64, both link modes"
 
 work=$(mktemp -d)
 # The module cache is read-only; make it removable.
@@ -33,8 +35,9 @@ echo "-- go test -race, the bundled library, on the fastest kernel and on the sc
 go test -race ./...
 B90_KERNEL=scalar go test -race ./...
 
-echo "-- fuzzing FuzzStrictCheckDecode for 10 s"
-go test -run '^$' -fuzz FuzzStrictCheckDecode -fuzztime 10s .
+echo "-- the tests cross-built for arm64, the NEON kernels, run under qemu-user"
+CGO_ENABLED=1 GOARCH=arm64 CC=aarch64-linux-gnu-gcc CXX=aarch64-linux-gnu-g++ \
+  go test -exec "qemu-aarch64 -L /usr/aarch64-linux-gnu" .
 
 echo "-- go test -tags b90_system, against the installed library through pkg-config"
 prefix=$work/prefix
