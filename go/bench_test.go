@@ -163,6 +163,7 @@ func BenchmarkCalls(b *testing.B) {
 	s := string(text)
 	out := make([]byte, DecodedLen(text))
 	maxRoom := make([]byte, decodedLenMax(len(text)))
+	encoded := make([]byte, len(text))
 	calls := []struct {
 		name string
 		call func()
@@ -181,7 +182,7 @@ func BenchmarkCalls(b *testing.B) {
 				DecodeString(s)
 			}
 		}},
-		{"Encode", nil}, // set below, with its buffer
+		{"Encode", func() { Encode(encoded, data, LineLength) }},
 		{"EncodeToString", func() { EncodeToString(data) }},
 		{"NewEncoder", func() {
 			e := NewEncoder(discard{}, LineLength)
@@ -197,8 +198,6 @@ func BenchmarkCalls(b *testing.B) {
 		}},
 		{"Decode", func() { Decode(out, text) }},
 	}
-	encoded := make([]byte, len(text))
-	calls[7].call = func() { Encode(encoded, data, LineLength) }
 	turns := make([]func(), len(calls))
 	for i, c := range calls {
 		turns[i] = c.call
