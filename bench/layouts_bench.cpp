@@ -112,7 +112,16 @@ const auto NOTHING = [] {};
 std::string file_name(const char* name) {
   std::string file;
   for (const char* c = name; *c != '\0'; ++c) {
-    file.push_back(*c == ' ' || *c == '+' || *c == '-' || *c == ',' ? '_' : *c);
+    const bool word =
+        (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    if (word) {
+      file.push_back(*c);
+    } else if (!file.empty() && file.back() != '_') {
+      file.push_back('_');
+    }
+  }
+  while (!file.empty() && file.back() == '_') {
+    file.pop_back();
   }
   return file;
 }

@@ -40,6 +40,15 @@ struct decoding_steps {
     return step_taken::taken;
   }
 
+  // Up to `count` steps at `chars`, all digits, as many as the room takes; returns how many.
+  std::size_t take_run(const unsigned char* chars, std::size_t count) {
+    const std::size_t fit = (room - written) / (B::STEP_GROUPS * GROUP_BYTES);
+    count = count < fit ? count : fit;
+    decode_steps<B>(chars, count, out + written);
+    written += count * B::STEP_GROUPS * GROUP_BYTES;
+    return count;
+  }
+
   // The `groups` groups at `chars`, proven digits, each by itself.
   step_taken take_groups(const unsigned char* chars, std::size_t groups) {
     if (reference::count_digits(chars, groups * GROUP_CHARS) != groups * GROUP_CHARS) {

@@ -259,7 +259,7 @@ class reader {
  private:
   // Looking for a gap stops this far on, so that text all digits is looked at a stretch at a
   // time, while it is in the cache.
-  static constexpr std::size_t REACH = 64 * BLOCK;
+  static constexpr std::size_t REACH = 256 * BLOCK;
   // After gaps too close together the text is gathered this far, twice as far each time in a
   // row up to the most, before it goes straight again.
   static constexpr std::size_t FIRST_BACK_OFF = 16 * BLOCK;

@@ -16,15 +16,30 @@ namespace b90::generic {
 
 // What a job does with each step: take(in, prove) decodes or checks it, proving its characters
 // digits if `prove`, and says whether it did (taken), found one not a digit (not_digits) or would
-// not (refused: the room is out, or a group is out of range). may_pass(g) says whether a gap
-// scanned for may be passed; pass(feeds, line_start) counts the line feeds of one passed.
+// not (refused: the room is out, or a group is out of range); take_run(chars, count) does so
+// with steps known to be digits, as many as it can, and says how many. take_groups(chars, n)
+// does so with groups one by one, take_stages(...) with whole stages of lines. may_pass(g) says
+// whether a gap scanned for may be passed; pass(feeds, line_start) counts the line feeds of one
+// passed.
 enum class step_taken { taken, not_digits, refused };
+
+// Copies `from` to `to` when it goes out of scope.
+template <class Steps>
+struct given_back {
+  Steps& to;
+  const Steps& from;
+  ~given_back() { to = from; }
+};
 
 // Lines by the plan from `pos`, in the line whose gap comes next, as far as the plan holds;
 // returns where it stopped, where groups start.
 template <class B, bool CHECK, class Steps>
 std::size_t go_by_plan(reader<B, CHECK>& r, const unsigned char* text, std::size_t size,
-                       std::size_t pos, Steps& steps) {
+                       std::size_t pos, Steps& job_steps) {
+  // A copy of its own, kept in registers, given back on the way out: the output's stores could
+  // alias the caller's.
+  Steps steps = job_steps;
+  const given_back<Steps> back{job_steps, steps};
   constexpr std::size_t CHARS = B::STEP_GROUPS * GROUP_CHARS;
   constexpr std::size_t READS = B::STEP_READS;
   const line_plan plan = r.plan();
@@ -107,7 +122,11 @@ std::size_t go_by_plan(reader<B, CHECK>& r, const unsigned char* text, std::size
 // from them; returns where it stopped, where groups start.
 template <class B, bool CHECK, class Steps>
 std::size_t go_scanning(reader<B, CHECK>& r, const unsigned char* text, std::size_t size,
-                        std::size_t pos, Steps& steps) {
+                        std::size_t pos, Steps& job_steps) {
+  // A copy of its own, kept in registers, given back on the way out: the output's stores could
+  // alias the caller's.
+  Steps steps = job_steps;
+  const given_back<Steps> back{job_steps, steps};
   constexpr std::size_t CHARS = B::STEP_GROUPS * GROUP_CHARS;
   constexpr std::size_t READS = B::STEP_READS;
   // Gaps this close are close enough to be worth a plan, or to be gathered.
@@ -128,14 +147,12 @@ std::size_t go_scanning(reader<B, CHECK>& r, const unsigned char* text, std::siz
     const std::size_t steps_before =
         start != size ? (readable - pos) / CHARS
                       : (readable - pos >= READS ? (readable - pos - (READS - CHARS)) / CHARS : 0);
-    for (std::size_t s = 0; s < steps_before; ++s) {
-      B::load_step(text + pos, in);
-      if (steps.take(in, false) != step_taken::taken) {
-        return pos;
-      }
-      pos += CHARS;
+    const std::size_t run = steps.take_run(text + pos, steps_before);
+    pos += run * CHARS;
+    r.count(&path_counts::straight, run * CHARS);
+    if (run < steps_before) {
+      return pos;
     }
-    r.count(&path_counts::straight, steps_before * CHARS);
     if (start == end) {
       // Nothing found up to there: the digits before it go on, and the rest is looked at.
       if (start == size) {

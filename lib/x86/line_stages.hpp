@@ -159,6 +159,9 @@ struct line_stages {
         _mm256_sub_epi32(top_chars, _mm256_set1_epi32(static_cast<int>(DIGIT_OFFSET)));
     low = _mm256_max_epu8(low, low_digits);
     top = _mm256_max_epu32(top, top_digits);
+    // Gathered here, step by step: left to itself the compiler keeps every step's digits for
+    // one reduction at the end, and spills them.
+    __asm__("" : "+x"(low), "+x"(top));
     const __m256i rest = _mm256_madd_epi16(
         _mm256_maddubs_epi16(low_digits,
                              _mm256_set1_epi16(static_cast<short>(1 | DIGIT_BASE << 8))),
@@ -170,6 +173,7 @@ struct line_stages {
           over, _mm256_or_si256(_mm256_cmpgt_epi32(top_digits, max_top),
                                 _mm256_and_si256(_mm256_cmpeq_epi32(top_digits, max_top),
                                                  _mm256_cmpgt_epi32(rest, max_rest))));
+      __asm__("" : "+x"(over));
     }
     if constexpr (Run::WRITES) {
       const __m256i values = _mm256_add_epi32(
@@ -204,10 +208,13 @@ struct line_stages {
            (!Run::RANGES || _mm256_testz_si256(over, over));
   }
 
+  // A function of its own, out of the kernel's entry, so that its registers are its own.
   template <class Run>
-  B90_TARGET_AVX2 static std::size_t run(const unsigned char* text, std::size_t stages,
-                                         std::uint64_t gap_bytes, std::uint64_t gap_mask,
-                                         unsigned char* out) {
+  B90_TARGET_AVX2 __attribute__((noinline)) static std::size_t run(const unsigned char* text,
+                                                                   std::size_t stages,
+                                                                   std::uint64_t gap_bytes,
+                                                                   std::uint64_t gap_mask,
+                                                                   unsigned char* out) {
     std::size_t s = 0;
     for (; s < stages; ++s) {
       // Without WRITES there is no output, not even a pointer to move on.

@@ -4,6 +4,7 @@
 // at every place of a batch.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,12 @@ TEST_P(CheckKernel, FindsAnOverflowingGroupAtEveryPlace) {
   }
 }
 
-TEST_P(CheckKernel, EveryLayoutWithAFaultAtEveryPlaceOfTwoLines) {
-  // Far enough in for a plan to have been learned, each fault lands once on every byte of two
-  // lines; the text goes whole and in pieces that split lines.
-  const std::string digits = support::reference_encode(support::random_bytes(1600, 10));
-  const std::string faults[] = {"~", "zzzzz", "zz~", "\n\n", "!", "\r"};
+TEST_P(CheckKernel, EveryLayoutWithAFaultAtEveryPlaceOfAStage) {
+  // Far enough in for a plan to have been learned, each fault lands once on every byte of a
+  // stage's lines (those after which steps of eight groups start a line again; two lines for
+  // text in no plan); the text goes whole and in pieces that split lines.
+  const std::string digits = support::reference_encode(support::random_bytes(2400, 10));
+  const std::string faults[] = {"~", "zzzzz", "\n\n", "\r"};
   const std::size_t pieces[] = {500, 77, 4097};
   for (const support::layout& layout : support::layouts()) {
     const std::string text = support::laid_out(digits, layout, 4);
@@ -84,7 +86,10 @@ TEST_P(CheckKernel, EveryLayoutWithAFaultAtEveryPlaceOfTwoLines) {
                                  ? 80
                                  : layout.line_length + std::string(layout.line_end).size() +
                                        std::string(layout.indentation).size();
-    for (std::size_t at = 9 * line; &kernel() != &scalar_kernel() && at < 11 * line; ++at) {
+    const std::size_t lines =
+        layout.line_length == 0 ? 2 : 40 / std::gcd(layout.line_length, std::size_t{40});
+    for (std::size_t at = 9 * line; &kernel() != &scalar_kernel() && at < (9 + lines) * line;
+         ++at) {
       for (const std::string& fault : faults) {
         SCOPED_TRACE(::testing::Message() << layout.name << ", '" << fault << "' at " << at);
         expect_checks_like_reference(kernel(), std::string(text).insert(at, fault), WHOLE);

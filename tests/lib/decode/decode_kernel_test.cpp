@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -149,10 +150,16 @@ TEST_P(DecodeKernel, EverySkippedByteAtEveryPlaceOfABlock) {
   }
 }
 
-TEST_P(DecodeKernel, EveryLayoutWithDamageAtEveryPlaceOfTwoLines) {
-  // Far enough in for a plan to have been learned, every byte of two lines is changed in turn:
-  // a digit into a stray byte, a space or another digit, and a line end or indentation into a
-  // digit; or a byte is dropped, or one more put in.
+// Lines enough to hold each place of a stage once (a stage's lines: those after which steps of
+// eight groups start a line again), two lines for text in no plan.
+std::size_t stage_lines(const support::layout& layout) {
+  return layout.line_length == 0 ? 2 : 40 / std::gcd(layout.line_length, std::size_t{40});
+}
+
+TEST_P(DecodeKernel, EveryLayoutWithDamageAtEveryPlaceOfAStage) {
+  // Far enough in for a plan to have been learned, every byte of a stage's lines is changed in
+  // turn: a digit into a stray byte, a space or another digit, and a line end or indentation
+  // into a digit; or a byte is dropped, or one more put in.
   const std::string digits = support::reference_encode(support::random_bytes(2400, 12));
   const std::size_t whole[] = {0};
   const std::size_t pieces[] = {1000, 37, 4096};
@@ -161,8 +168,8 @@ TEST_P(DecodeKernel, EveryLayoutWithDamageAtEveryPlaceOfTwoLines) {
     const std::size_t line = layout.line_length + std::string(layout.line_end).size() +
                              std::string(layout.indentation).size();
     const std::size_t from = 9 * (line == 0 ? 80 : line) + 5;
-    for (std::size_t at = from;
-         &kernel() != &scalar_kernel() && at < from + 2 * (line == 0 ? 80 : line); ++at) {
+    const std::size_t to = from + stage_lines(layout) * (line == 0 ? 80 : line);
+    for (std::size_t at = from; &kernel() != &scalar_kernel() && at < to; ++at) {
       const struct {
         const char* what;
         std::string damaged;

@@ -47,6 +47,26 @@ struct checking_steps {
     return step_taken::taken;
   }
 
+  // Up to `count` steps at `chars`, all digits, as long as their groups are in range; returns
+  // how many.
+  std::size_t take_run(const unsigned char* chars, std::size_t count) {
+    typename B::step_input in;
+    std::size_t s = 0;
+    for (; s < count; ++s) {
+      B::load_step(chars + s * B::STEP_GROUPS * GROUP_CHARS, in);
+      typename B::lanes over{};
+      B::overflow_lanes(in, over);
+      if (B::any_lane(over)) {
+        break;
+      }
+      if constexpr (DECODE) {
+        B::decode_input(in, out + written);
+        written += B::STEP_GROUPS * GROUP_BYTES;
+      }
+    }
+    return s;
+  }
+
   // The `groups` groups at `chars`, proven digits and in range, each by itself.
   step_taken take_groups(const unsigned char* chars, std::size_t groups) {
     if (reference::count_digits(chars, groups * GROUP_CHARS) != groups * GROUP_CHARS) {
