@@ -168,6 +168,23 @@ struct neon {
                                vcgtq_u32(parts.rest, vdupq_n_u32(MAX_REST_UNDER_MAX_TOP))));
   }
 
+  // Whether every group of the step has a top digit of 64 or less, so that none is above
+  // 2^32 - 1: its top digits against a screen, the rest of its characters let through.
+  static constexpr auto STEP_SCREEN = [] {
+    std::array<unsigned char, 32> screen{};
+    for (std::size_t i = 0; i < 16; ++i) {
+      screen[i] = i % GROUP_CHARS == 4 ? DIGIT_OFFSET + MAX_TOP_DIGIT - 1 : 255;
+      screen[16 + i] = (i + 4) % GROUP_CHARS == 4 ? DIGIT_OFFSET + MAX_TOP_DIGIT - 1 : 255;
+    }
+    return screen;
+  }();
+
+  static bool screen_step(const step_input& in) {
+    const uint8x16_t above = vorrq_u8(vcgtq_u8(in.table.val[0], vld1q_u8(&STEP_SCREEN[0])),
+                                      vcgtq_u8(in.table.val[1], vld1q_u8(&STEP_SCREEN[16])));
+    return vmaxvq_u8(above) == 0;
+  }
+
   using lanes = uint32x4_t;
 
   static bool any_lane(const lanes& l) { return vmaxvq_u32(l) != 0; }

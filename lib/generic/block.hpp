@@ -24,6 +24,8 @@
 //                               and whether one is set
 //   overflow_lanes(in, l)       sets the lanes of `l` of the step's groups above 2^32 - 1
 //   decode_input_noting(in, out, l)   both at once
+//   screen_step(in)             whether every group of the step has a top digit of 64 or less
+//                               (so that none is above 2^32 - 1)
 //   may_overflow(chars)         whether a group of the SCREEN_GROUPS groups at `chars` has a top
 //                               digit above 64, as every group above 2^32 - 1 has
 // A step's bytes are stored after every character is read, so `out` may lie up to
@@ -88,6 +90,7 @@ concept block_type = requires(const unsigned char* in, unsigned char* out, std::
   B::decode_input(step, out);
   B::overflow_lanes(step, lanes);
   B::decode_input_noting(step, out, lanes);
+  { B::screen_step(step) } -> std::same_as<bool>;
   { B::any_lane(lanes) } -> std::same_as<bool>;
   { B::may_overflow(in) } -> std::same_as<bool>;
   B::add_digits(in, counters);

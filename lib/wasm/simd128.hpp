@@ -181,6 +181,23 @@ struct simd128 {
                       wasm_u32x4_gt(parts.rest, wasm_u32x4_splat(MAX_REST_UNDER_MAX_TOP))));
   }
 
+  // Whether every group of the step has a top digit of 64 or less, so that none is above
+  // 2^32 - 1: its top digits against a screen, the rest of its characters let through.
+  static constexpr auto STEP_SCREEN = [] {
+    std::array<unsigned char, 32> screen{};
+    for (std::size_t i = 0; i < 16; ++i) {
+      screen[i] = i % GROUP_CHARS == 4 ? DIGIT_OFFSET + MAX_TOP_DIGIT - 1 : 255;
+      screen[16 + i] = (i + 4) % GROUP_CHARS == 4 ? DIGIT_OFFSET + MAX_TOP_DIGIT - 1 : 255;
+    }
+    return screen;
+  }();
+
+  static bool screen_step(const step_input& in) {
+    return !wasm_v128_any_true(
+        wasm_v128_or(wasm_u8x16_gt(in.first, wasm_v128_load(&STEP_SCREEN[0])),
+                     wasm_u8x16_gt(in.second, wasm_v128_load(&STEP_SCREEN[16]))));
+  }
+
   using lanes = v128_t;
 
   static bool any_lane(const lanes& l) { return wasm_v128_any_true(l); }

@@ -31,13 +31,22 @@ struct checking_steps {
   std::size_t feeds;
   std::size_t line_start;
 
+  // Whether no group of the step is above 2^32 - 1: screened by their top digits first, as
+  // fewer than 1 in 100 of the encoder's groups have one of 65.
+  static bool in_range(const typename B::step_input& in) {
+    if (B::screen_step(in)) {
+      return true;
+    }
+    typename B::lanes over{};
+    B::overflow_lanes(in, over);
+    return !B::any_lane(over);
+  }
+
   step_taken take(const typename B::step_input& in, bool prove) {
     if (prove && !B::input_digits(in)) {
       return step_taken::not_digits;
     }
-    typename B::lanes over{};
-    B::overflow_lanes(in, over);
-    if (B::any_lane(over)) {
+    if (!in_range(in)) {
       return step_taken::refused;  // for the reference to place
     }
     if constexpr (DECODE) {
@@ -54,9 +63,7 @@ struct checking_steps {
     std::size_t s = 0;
     for (; s < count; ++s) {
       B::load_step(chars + s * B::STEP_GROUPS * GROUP_CHARS, in);
-      typename B::lanes over{};
-      B::overflow_lanes(in, over);
-      if (B::any_lane(over)) {
+      if (!in_range(in)) {
         break;
       }
       if constexpr (DECODE) {

@@ -204,6 +204,23 @@ struct avx2 {
                                             _mm256_cmpgt_epi32(parts.rest, max_rest)));
   }
 
+  // Whether every group of the step has a top digit of 64 or less, so that none is above
+  // 2^32 - 1: its top digits against a screen, the rest of its characters let through.
+  static constexpr auto STEP_SCREEN = [] {
+    std::array<unsigned char, 64> screen{};
+    for (std::size_t i = 0; i < 32; ++i) {
+      screen[i] = i % GROUP_CHARS == 4 ? DIGIT_OFFSET + MAX_TOP_DIGIT - 1 : 127;
+      screen[32 + i] = (i + 8) % GROUP_CHARS == 4 ? DIGIT_OFFSET + MAX_TOP_DIGIT - 1 : 127;
+    }
+    return screen;
+  }();
+
+  B90_TARGET_AVX2 static bool screen_step(const step_input& in) {
+    const __m256i above = _mm256_or_si256(_mm256_cmpgt_epi8(in.head, load(&STEP_SCREEN[0])),
+                                          _mm256_cmpgt_epi8(in.tail, load(&STEP_SCREEN[32])));
+    return _mm256_testz_si256(above, above);
+  }
+
   using lanes = __m256i;
 
   B90_TARGET_AVX2 static bool any_lane(const lanes& l) { return !_mm256_testz_si256(l, l); }

@@ -191,6 +191,21 @@ struct sse41 {
     std::memcpy(out + 8, &third, sizeof third);
   }
 
+  // Whether every group of the step has a top digit of 64 or less, so that none is above
+  // 2^32 - 1: its top digits against a screen, the rest of its characters let through.
+  static constexpr auto STEP_SCREEN = [] {
+    std::array<unsigned char, 16> screen{};
+    for (std::size_t i = 0; i < 16; ++i) {
+      screen[i] = i % GROUP_CHARS == 4 ? DIGIT_OFFSET + MAX_TOP_DIGIT - 1 : 127;
+    }
+    return screen;
+  }();
+
+  B90_TARGET_SSE41 static bool screen_step(const step_input& in) {
+    const __m128i above = _mm_cmpgt_epi8(in.chars, load(STEP_SCREEN.data()));
+    return _mm_testz_si128(above, above);
+  }
+
   using lanes = __m128i;
 
   B90_TARGET_SSE41 static bool any_lane(const lanes& l) { return !_mm_testz_si128(l, l); }
