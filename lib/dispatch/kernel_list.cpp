@@ -26,6 +26,7 @@ constexpr const kernel* ALL[] = {
 #if defined(B90_X86_KERNELS)
     &x86::SSE41,
     &x86::AVX2,
+    &x86::AVX512,
 #elif defined(B90_ARM_KERNELS)
     &arm::NEON,
 #elif defined(B90_WASM_KERNELS)
