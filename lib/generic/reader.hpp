@@ -187,6 +187,18 @@ class reader {
         mask = B::digits(block);
       }
       const std::uint64_t skipped = ~mask;
+      if constexpr (B::PACKS_ANY_MASK) {
+        // Every block packed, clean or not, with no branch on which: in lines, which blocks
+        // hold a line's end follows no pattern the branch predictor learns.
+        held += B::pack(block, mask, digits + held);
+        dirty = dirty || skipped != 0;
+        clean_blocks = skipped == 0 ? clean_blocks + 1 : 0;
+        pos += BLOCK;
+        if (dirty && may_stop && clean_blocks == 2) {
+          break;
+        }
+        continue;
+      }
       if (skipped == 0) {
         B::copy_block(block, digits + held);
         held += BLOCK;
