@@ -1,10 +1,13 @@
 // With B90_KERNEL naming a kernel this CPU lacks, the library runs another; a test program
-// that includes this is skipped instead, saying why.
+// that includes this is skipped instead, saying why. GTEST_SKIP in a global environment does not
+// mark the tests skipped in every GoogleTest (1.12 reports them passed), so the program says so
+// as the CLI scripts do and exits with status 77, which CTest takes for a skip.
 #pragma once
 
 #include <b90.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,7 +20,10 @@ class requested_kernel_runs : public ::testing::Environment {
     const char* running = b90_kernel();
     if (requested != nullptr && *requested != '\0' &&
         (running == nullptr || std::strcmp(running, requested) != 0)) {
-      GTEST_SKIP() << "this machine does not run the " << requested << " kernel";
+      std::printf("skipped: B90_KERNEL=%s, but %s runs: this build or this CPU lacks %s\n",
+                  requested, running == nullptr ? "another kernel" : running, requested);
+      std::fflush(stdout);
+      std::exit(77);
     }
   }
 };
