@@ -35,8 +35,9 @@
 //                               take 255 vectors
 // BATCH_DIGITS is how many digits the stage gathers before their groups are decoded.
 // PACKS_ANY_MASK says that packing costs the same whatever the mask (as with a compress
-// instruction): the loops then never learn a line plan; they still go straight across the gaps
-// they scan for.
+// instruction): the loops then learn a line plan only for the layouts the block type takes in
+// whole stages (has_line_stages, below), and pack every other block; they still go straight
+// across the gaps they scan for.
 #pragma once
 
 #include <array>
