@@ -9,9 +9,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "format/format.hpp"
 #include "generic/block.hpp"
+#include "x86/avx512_line_stages.hpp"
 #include "x86/cpu.hpp"
 
 namespace b90::x86 {
@@ -158,17 +160,27 @@ struct avx512 {
       DIGIT_OFFSET * (1 + DIGIT_BASE + PAIR_WEIGHT + PAIR_WEIGHT * DIGIT_BASE);
   static constexpr std::uint32_t VALUE_OFFSET = REST_OFFSET + DIGIT_OFFSET * TOP_DIGIT_WEIGHT;
 
+  // The bytes of `top` that hold a group's character 4: the lowest of each 32-bit lane.
+  static constexpr std::uint64_t TOP_BYTES = 0x1111111111111111;
+
+  // The parts of the groups whose characters 0 to 3 stand in the 32-bit lanes of `low` and
+  // character 4 in the lowest byte of the lanes of `top`: two multiply-adds (x90, x8100) sum
+  // each group's first four. Characters up to 122: a pair is at most 122 * 91, and the rest fits
+  // in 31 bits.
+  B90_TARGET_AVX512 static group_parts parts_of(__m512i low, __m512i top) {
+    const __m512i pairs = _mm512_maddubs_epi16(low, _mm512_set1_epi16(1 | DIGIT_BASE << 8));
+    return {_mm512_madd_epi16(pairs, _mm512_set1_epi32(static_cast<int>(1 | PAIR_WEIGHT << 16))),
+            top};
+  }
+
   // Sixteen groups, one in each 32-bit lane: two byte permutes gather them from the 128 bytes of
-  // the step's two vectors, then two multiply-adds (x90, x8100) sum each group's first four.
+  // the step's two vectors.
   B90_TARGET_AVX512 static group_parts sixteen_groups(const step_input& in) {
     const __m512i low =
         _mm512_permutex2var_epi8(in.head, _mm512_load_si512(STEP_INDICES.low), in.tail);
     const __m512i top = _mm512_maskz_permutex2var_epi8(
-        0x1111111111111111, in.head, _mm512_load_si512(STEP_INDICES.top), in.tail);
-    // Characters up to 122: a pair is at most 122 * 91, and the rest fits in 31 bits.
-    const __m512i pairs = _mm512_maddubs_epi16(low, _mm512_set1_epi16(1 | DIGIT_BASE << 8));
-    return {_mm512_madd_epi16(pairs, _mm512_set1_epi32(static_cast<int>(1 | PAIR_WEIGHT << 16))),
-            top};
+        TOP_BYTES, in.head, _mm512_load_si512(STEP_INDICES.top), in.tail);
+    return parts_of(low, top);
   }
 
   // The groups' values modulo 2^32: the top digit adds x65610000 by a 32-bit multiply.
@@ -242,6 +254,28 @@ struct avx512 {
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + 128)),
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&TOP_DIGIT_SCREEN[128])));
     return (_cvtmask64_u64(a) | _cvtmask64_u64(b) | _cvtmask32_u32(c)) != 0;
+  }
+
+  // ---- Stages of lines (avx512_line_stages.hpp) ----
+
+  B90_TARGET_AVX512 static stage_shape line_stage_shape(std::size_t period, std::size_t gap) {
+    return avx512_stage_shape<avx512>(period, gap,
+                                      std::make_index_sequence<AVX512_STAGE_LAYOUTS>{});
+  }
+
+  // Takes up to `stages` stages of lines from `text`, their bytes to `out` with WRITES, each
+  // proven digits where they should be, the plan's gap (`gap_bytes` under `gap_mask`) between
+  // its lines, and with RANGES its groups in range; returns how many it took. The stage that
+  // stops it has stored its bytes all the same, with WRITES.
+  template <bool WRITES, bool RANGES>
+  B90_TARGET_AVX512 static std::size_t take_line_stages(std::size_t period, std::size_t gap,
+                                                        const unsigned char* text,
+                                                        std::size_t stages, std::uint64_t gap_bytes,
+                                                        std::uint64_t gap_mask,
+                                                        unsigned char* out) {
+    return avx512_take_stages<avx512, WRITES, RANGES>(
+        period, gap, text, stages, gap_bytes, gap_mask, out,
+        std::make_index_sequence<AVX512_STAGE_LAYOUTS>{});
   }
 
   // ---- Counting ----

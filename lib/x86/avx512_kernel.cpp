@@ -44,7 +44,8 @@ B90_TARGET_AVX512 B90_KERNEL_ENTRY void encode_lines(const unsigned char* bytes,
 
 }  // namespace
 
-const kernel AVX512{"avx512", has_avx512,   !avx512::PACKS_ANY_MASK, decode,
-                    check,    count_digits, encode_groups,           encode_lines};
+// It packs any mask at one cost, so it plans only the lines it takes in whole stages.
+const kernel AVX512{"avx512", has_avx512,   true,          decode,
+                    check,    count_digits, encode_groups, encode_lines};
 
 }  // namespace b90::x86
