@@ -104,9 +104,10 @@ std::size_t go_by_plan(reader<B, CHECK>& r, const unsigned char* text, std::size
         break;
       }
       taken = steps.take_groups(text + pos, whole);
+      pos += taken == step_taken::taken ? whole * GROUP_CHARS : 0;
       if (taken == step_taken::taken && rest > 0) {
         unsigned char group[GROUP_CHARS];
-        std::memcpy(group, text + pos + whole * GROUP_CHARS, rest);
+        std::memcpy(group, text + pos, rest);
         std::memcpy(group + rest, text + next, GROUP_CHARS - rest);
         taken = steps.take_groups(group, 1);
       }
