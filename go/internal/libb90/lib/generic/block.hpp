@@ -35,8 +35,9 @@
 //                               take 255 vectors
 // BATCH_DIGITS is how many digits the stage gathers before their groups are decoded.
 // PACKS_ANY_MASK says that packing costs the same whatever the mask (as with a compress
-// instruction): the loops then never learn a line plan; they still go straight across the gaps
-// they scan for.
+// instruction): the loops then learn a line plan only for the layouts the block type takes in
+// whole stages (has_line_stages, below), and pack every other block; they still go straight
+// across the gaps they scan for.
 #pragma once
 
 #include <array>
@@ -69,6 +70,21 @@ inline constexpr auto TOP_DIGIT_SCREEN = [] {
   }
   return screen;
 }();
+
+// Parts of steps, which a block type may have: where it can read and write a part of a step as
+// cheaply as a whole one (masked loads and stores), the groups too few for a step go by a part
+// instead of one at a time.
+//   load_part(chars, groups, in)    the first `groups` (0 < groups <= STEP_GROUPS) groups of a
+//                                   step from chars[0, 5 * groups), reading nothing past them;
+//                                   the step's other groups are of digit 0
+//   decode_input_part(in, groups, out)   their bytes to out[0, 4 * groups), nothing past them
+// overflow_lanes takes such an input as it is, its groups of digit 0 being in range.
+template <class B>
+concept step_parts = requires(const unsigned char* in, unsigned char* out, std::size_t n,
+                              typename B::step_input& step) {
+  B::load_part(in, n, step);
+  B::decode_input_part(step, n, out);
+};
 
 template <class B>
 concept block_type = requires(const unsigned char* in, unsigned char* out, std::uint64_t mask,

@@ -30,13 +30,32 @@ inline void decode_steps(const unsigned char* chars, std::size_t steps, unsigned
   }
 }
 
-// Decodes the `groups` groups at chars into out[0, 4 * groups), writing nothing past them.
+// Decodes the `groups` groups at chars into out[0, 4 * groups), writing nothing past them: the
+// groups too few for a step by a part of one where the block type has parts.
 template <class B>
 inline void decode_groups(const unsigned char* chars, std::size_t groups, unsigned char* out) {
   const std::size_t steps = whole_steps<B>(groups);
   decode_steps<B>(chars, steps, out);
   const std::size_t done = steps * B::STEP_GROUPS;
-  reference::decode_groups(chars + done * GROUP_CHARS, groups - done, out + done * GROUP_BYTES);
+  if constexpr (step_parts<B>) {
+    for (std::size_t g = done; g < groups; g += B::STEP_GROUPS) {
+      const std::size_t part = groups - g < B::STEP_GROUPS ? groups - g : B::STEP_GROUPS;
+      typename B::step_input in;
+      B::load_part(chars + g * GROUP_CHARS, part, in);
+      B::decode_input_part(in, part, out + g * GROUP_BYTES);
+    }
+  } else {
+    reference::decode_groups(chars + done * GROUP_CHARS, groups - done, out + done * GROUP_BYTES);
+  }
+}
+
+// Sets the lanes of `over` of groups above 2^32 - 1 among the `groups` at chars, fewer than a
+// step's, by a part of a step.
+template <class B>
+inline void overflow_part(const unsigned char* chars, std::size_t groups, typename B::lanes& over) {
+  typename B::step_input in;
+  B::load_part(chars, groups, in);
+  B::overflow_lanes(in, over);
 }
 
 // Whether any of the `groups` groups at chars is above 2^32 - 1. Groups go through in runs that
@@ -60,12 +79,30 @@ inline bool any_overflow(const unsigned char* chars, std::size_t groups) {
       B::overflow_lanes(in, over);
     }
     const std::size_t done = run * B::STEP_GROUPS;
-    if (B::any_lane(over) ||
-        reference::any_overflow(chars + (g + done) * GROUP_CHARS, SCREEN_GROUPS - done)) {
+    if constexpr (step_parts<B>) {
+      for (std::size_t p = done; p < SCREEN_GROUPS; p += B::STEP_GROUPS) {
+        const std::size_t part =
+            SCREEN_GROUPS - p < B::STEP_GROUPS ? SCREEN_GROUPS - p : B::STEP_GROUPS;
+        overflow_part<B>(chars + (g + p) * GROUP_CHARS, part, over);
+      }
+      if (B::any_lane(over)) {
+        return true;
+      }
+    } else if (B::any_lane(over) ||
+               reference::any_overflow(chars + (g + done) * GROUP_CHARS, SCREEN_GROUPS - done)) {
       return true;
     }
   }
-  return reference::any_overflow_screened(chars + g * GROUP_CHARS, groups - g);
+  if constexpr (step_parts<B>) {
+    typename B::lanes over{};
+    for (; g < groups; g += B::STEP_GROUPS) {
+      overflow_part<B>(chars + g * GROUP_CHARS,
+                       groups - g < B::STEP_GROUPS ? groups - g : B::STEP_GROUPS, over);
+    }
+    return B::any_lane(over);
+  } else {
+    return reference::any_overflow_screened(chars + g * GROUP_CHARS, groups - g);
+  }
 }
 
 // Decodes the `groups` groups at chars into out[0, 4 * groups) and returns whether any is above
@@ -81,9 +118,19 @@ inline bool decode_and_find_overflow(const unsigned char* chars, std::size_t gro
     B::decode_input_noting(in, out + s * B::STEP_GROUPS * GROUP_BYTES, over);
   }
   const std::size_t done = steps * B::STEP_GROUPS;
-  const bool tail = reference::decode_and_find_overflow(chars + done * GROUP_CHARS, groups - done,
-                                                        out + done * GROUP_BYTES);
-  return tail || B::any_lane(over);
+  if constexpr (step_parts<B>) {
+    for (std::size_t g = done; g < groups; g += B::STEP_GROUPS) {
+      const std::size_t part = groups - g < B::STEP_GROUPS ? groups - g : B::STEP_GROUPS;
+      B::load_part(chars + g * GROUP_CHARS, part, in);
+      B::decode_input_part(in, part, out + g * GROUP_BYTES);
+      B::overflow_lanes(in, over);
+    }
+    return B::any_lane(over);
+  } else {
+    const bool tail = reference::decode_and_find_overflow(chars + done * GROUP_CHARS, groups - done,
+                                                          out + done * GROUP_BYTES);
+    return tail || B::any_lane(over);
+  }
 }
 
 // How many of bytes[0, size) are digits. Four sets of counters, so that the adds do not wait on

@@ -115,6 +115,18 @@ class reader {
   // The shortest line a plan takes: a step spans at most one of its gaps.
   static constexpr std::size_t MIN_PERIOD = B::STEP_GROUPS * GROUP_CHARS;
 
+  // Whether lines of `period` digits `gap` bytes apart go by a plan: any such lines no shorter
+  // than a step, and those the block type takes in whole stages; only the latter for a block
+  // type that packs any mask at one cost, and so has no use for a plan where it has no stages.
+  static bool plans(std::size_t period, std::size_t gap) {
+    if constexpr (has_line_stages<B>) {
+      if (B::line_stage_shape(period, gap).lines != 0) {
+        return true;
+      }
+    }
+    return !B::PACKS_ANY_MASK && period >= MIN_PERIOD;
+  }
+
   bool planned() const { return plan_.period != 0; }
   const line_plan& plan() const { return plan_; }
   // Where the digits of the line whose gap comes next start.
@@ -187,6 +199,18 @@ class reader {
         mask = B::digits(block);
       }
       const std::uint64_t skipped = ~mask;
+      if constexpr (B::PACKS_ANY_MASK) {
+        // Every block packed, clean or not, with no branch on which: in lines, which blocks
+        // hold a line's end follows no pattern the branch predictor learns.
+        held += B::pack(block, mask, digits + held);
+        dirty = dirty || skipped != 0;
+        clean_blocks = skipped == 0 ? clean_blocks + 1 : 0;
+        pos += BLOCK;
+        if (dirty && may_stop && clean_blocks == 2) {
+          break;
+        }
+        continue;
+      }
       if (skipped == 0) {
         B::copy_block(block, digits + held);
         held += BLOCK;
@@ -307,15 +331,14 @@ class reader {
   // before it as that from the first, makes one, starting at the line after it.
   void observe(const gap& g) {
     const std::size_t size = g.end - g.start;
-    if (size == 0 || size > PLAN_MAX_GAP || g.start + 8 > size_ || !g.whitespace ||
-        B::PACKS_ANY_MASK) {
+    if (size == 0 || size > PLAN_MAX_GAP || g.start + 8 > size_ || !g.whitespace) {
       seen_ = 0;
       return;
     }
     const std::uint64_t bytes = load_word(text_ + g.start) & WORD_MASKS[size];
     const std::size_t period = g.start - last_end_;
     const bool alike = seen_ > 0 && bytes == last_bytes_ && size == last_size_ &&
-                       period >= MIN_PERIOD && (seen_ == 1 || period == last_period_);
+                       plans(period, size) && (seen_ == 1 || period == last_period_);
     seen_ = alike ? seen_ + 1 : 1;
     last_end_ = g.end;
     last_bytes_ = bytes;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "format/format.hpp"
 #include "generic/block.hpp"
@@ -93,7 +94,25 @@ std::size_t go_by_plan(reader<B, CHECK>& r, const unsigned char* text, std::size
       }
       continue;
     }
-    if (taken == step_taken::taken && before > 0) {
+    if (taken == step_taken::taken && before > 0 && CHARS - before > plan.period) {
+      // A step across this gap would reach the next one too, as where lines are shorter than a
+      // step: the line's whole groups are taken, then the one across the gap, from its digits on
+      // both sides.
+      const std::size_t whole = before / GROUP_CHARS;
+      const std::size_t rest = before % GROUP_CHARS;
+      if (next + GROUP_CHARS > size) {
+        break;
+      }
+      taken = steps.take_groups(text + pos, whole);
+      pos += taken == step_taken::taken ? whole * GROUP_CHARS : 0;
+      if (taken == step_taken::taken && rest > 0) {
+        unsigned char group[GROUP_CHARS];
+        std::memcpy(group, text + pos, rest);
+        std::memcpy(group + rest, text + next, GROUP_CHARS - rest);
+        taken = steps.take_groups(group, 1);
+      }
+      pos = taken == step_taken::taken ? next + (rest > 0 ? GROUP_CHARS - rest : 0) : pos;
+    } else if (taken == step_taken::taken && before > 0) {
       if (next + (READS - before) > size) {
         break;
       }
@@ -166,26 +185,45 @@ std::size_t go_scanning(reader<B, CHECK>& r, const unsigned char* text, std::siz
     }
     const std::size_t before = start - pos;
     const gap* h = g;
+    std::size_t across = 0;  // the digits taken after the gap
     if (before > 0) {
-      // Across the gap, if the digits after it make the step whole.
-      if (end + (READS - before) > size) {
+      if (end + GROUP_CHARS > size) {
         return pos;
       }
       const std::size_t after = CHARS - before;
       h = &r.next_gap(end);
-      if (h->start - end < after) {
-        return pos;
+      if (end + (READS - before) <= size && h->start - end >= after) {
+        // Across the gap: the digits after it make the step whole.
+        B::load_gap_step(text + pos, before, end - start, in);
+        if (steps.take(in, false) != step_taken::taken) {
+          return pos;
+        }
+        across = after;
+      } else {
+        // A step across would reach the next gap, as where lines are shorter than a step, or
+        // the text's end: the groups before the gap are taken, then the one across it, from its
+        // digits on both sides.
+        const std::size_t whole = before / GROUP_CHARS;
+        const std::size_t rest = before % GROUP_CHARS;
+        if (h->start - end < GROUP_CHARS - rest ||
+            steps.take_groups(text + pos, whole) != step_taken::taken) {
+          return pos;
+        }
+        pos += whole * GROUP_CHARS;
+        if (rest > 0) {
+          unsigned char group[GROUP_CHARS];
+          std::memcpy(group, text + pos, rest);
+          std::memcpy(group + rest, text + end, GROUP_CHARS - rest);
+          if (steps.take_groups(group, 1) != step_taken::taken) {
+            return pos;
+          }
+          across = GROUP_CHARS - rest;
+        }
       }
-      B::load_gap_step(text + pos, before, end - start, in);
-      if (steps.take(in, false) != step_taken::taken) {
-        return pos;
-      }
-      pos = end + after;
-    } else {
-      pos = end;
     }
+    pos = end + across;
     steps.pass(g->feeds, g->line_start);
-    r.count(&path_counts::general, end - start + (before > 0 ? CHARS : 0));
+    r.count(&path_counts::general, end - start + before + across);
     if (start - last_gap < CLOSE && ++close == CLOSE_GAPS && !r.planned()) {
       r.gaps_too_close(pos);
       return pos;

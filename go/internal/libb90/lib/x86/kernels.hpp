@@ -7,5 +7,6 @@ namespace b90::x86 {
 
 extern const kernel SSE41;
 extern const kernel AVX2;
+extern const kernel AVX512;
 
 }  // namespace b90::x86

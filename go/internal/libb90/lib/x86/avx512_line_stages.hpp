@@ -1,0 +1,209 @@
+// Whole stages of lines straight from the text, for AVX-512, where the line plan is one of the
+// common layouts: lines of 64, 72, 76, 80 or 100 digits, with one to three bytes between them
+// (LF, CRLF, an indented LF). A stage is the lines after which the steps of sixteen groups start
+// a line again: twenty lines of 76, ten of 72, five of 64, four of 100, one of 80. A step's 80
+// digits stand within 86 bytes, across two gaps at most, so two loads hold them and two byte
+// permutes made for the step when the code is compiled gather its groups, wherever its gaps
+// fall. A stage is taken only if every byte its steps gathered is a digit and every line's gap
+// is the plan's; the steps store as they go, so the caller keeps its output where that is
+// harmless.
+#pragma once
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <utility>
+
+#include "format/format.hpp"
+#include "generic/block.hpp"
+#include "x86/cpu.hpp"
+
+namespace b90::x86 {
+
+template <std::size_t PERIOD, std::size_t GAP>
+struct avx512_stage_layout {
+  static constexpr std::size_t STEP_GROUPS = 16;
+  static constexpr std::size_t STEP_CHARS = STEP_GROUPS * GROUP_CHARS;
+  static constexpr std::size_t LINES = STEP_CHARS / std::gcd(PERIOD, STEP_CHARS);
+  static constexpr std::size_t STEPS = PERIOD * LINES / STEP_CHARS;
+  static constexpr std::size_t TEXT = LINES * (PERIOD + GAP);
+  static constexpr std::size_t DATA = STEPS * STEP_GROUPS * GROUP_BYTES;
+
+  // The place in the stage of its digit `d`.
+  static constexpr std::size_t place(std::size_t d) { return d + d / PERIOD * GAP; }
+
+  // Where a step's loads stand in its stage, and where each byte of its two permutes comes from
+  // in them, as one 128-byte table: digits 0 to 3 of group g in bytes 4g to 4g + 3 of `low`,
+  // digit 4 in byte 4g of `top`.
+  struct alignas(64) step {
+    unsigned char low[64];
+    unsigned char top[64];
+    std::size_t head;  // the first digit's place
+    std::size_t tail;  // 64 bytes that end with the last digit
+  };
+
+  static constexpr step make_step(std::size_t s) {
+    step t{};
+    t.head = place(s * STEP_CHARS);
+    t.tail = place(s * STEP_CHARS + STEP_CHARS - 1) - 63;
+    const auto from = [&t](std::size_t at) {
+      return static_cast<unsigned char>(at - t.head < 64 ? at - t.head : 64 + at - t.tail);
+    };
+    for (std::size_t g = 0; g < STEP_GROUPS; ++g) {
+      const std::size_t first = s * STEP_CHARS + g * GROUP_CHARS;
+      for (std::size_t i = 0; i < 4; ++i) {
+        t.low[4 * g + i] = from(place(first + i));
+      }
+      t.top[4 * g] = from(place(first + 4));
+    }
+    return t;
+  }
+
+  template <std::size_t... S>
+  static constexpr std::array<step, STEPS> make_steps(std::index_sequence<S...>) {
+    return {make_step(S)...};
+  }
+
+  static constexpr std::array<step, STEPS> STEPS_OF = make_steps(std::make_index_sequence<STEPS>{});
+
+  // Two loads hold every step's digits, and read nothing past its last.
+  static constexpr bool loads_serve() {
+    for (std::size_t s = 0; s < STEPS; ++s) {
+      const std::size_t last = place(s * STEP_CHARS + STEP_CHARS - 1);
+      if (last - STEPS_OF[s].head > 127 || STEPS_OF[s].tail < STEPS_OF[s].head) {
+        return false;
+      }
+    }
+    return true;
+  }
+  static_assert(loads_serve());
+  static_assert(STEPS * STEP_CHARS == LINES * PERIOD);
+};
+
+// Takes stages of lines for the block type B (avx512.hpp): WRITE stores the groups' bytes, RANGE
+// proves them in range.
+template <class B, std::size_t PERIOD, std::size_t GAP>
+struct avx512_line_stages {
+  using layout = avx512_stage_layout<PERIOD, GAP>;
+
+  // Step `s` of the stage at `stage`: `seen` gathers the largest distance above '!' of the
+  // bytes gathered, so that one that is not a digit shows as one above 89; `over` the groups
+  // above 2^32 - 1. A loop over the steps' tables, not the steps unrolled: fewer vectors live at
+  // once, and a frame that stays small.
+  template <bool WRITE, bool RANGE>
+  B90_TARGET_AVX512 static void step(const typename layout::step& s, const unsigned char* stage,
+                                     unsigned char* out, __m512i& seen, typename B::lanes& over) {
+    const __m512i head = B::load(stage + s.head);
+    const __m512i tail = B::load(stage + s.tail);
+    const __m512i low = _mm512_permutex2var_epi8(head, _mm512_load_si512(s.low), tail);
+    const __m512i top =
+        _mm512_maskz_permutex2var_epi8(B::TOP_BYTES, head, _mm512_load_si512(s.top), tail);
+    const __m512i offset = _mm512_set1_epi8(static_cast<char>(DIGIT_OFFSET));
+    seen = _mm512_max_epu8(seen, _mm512_sub_epi8(low, offset));
+    seen = _mm512_max_epu8(seen, _mm512_maskz_sub_epi8(B::TOP_BYTES, top, offset));
+    const typename B::group_parts parts = B::parts_of(low, top);
+    if constexpr (RANGE) {
+      over |= B::overflowing(parts);
+    }
+    if constexpr (WRITE) {
+      B::store(out, B::group_values(parts));
+    }
+  }
+
+  // Whether the gaps after the stage's lines differ from the plan's: not 0 if they do.
+  template <std::size_t... LINES>
+  B90_TARGET_AVX512 static std::uint64_t gaps_differ(const unsigned char* stage,
+                                                     std::uint64_t gap_bytes,
+                                                     std::uint64_t gap_mask,
+                                                     std::index_sequence<LINES...>) {
+    const auto differs = [&](std::size_t line) {
+      std::uint64_t word;
+      __builtin_memcpy(&word, stage + line * (PERIOD + GAP) + PERIOD, sizeof word);
+      return (word & gap_mask) ^ gap_bytes;
+    };
+    return (differs(LINES) | ...);
+  }
+
+  // Whether the stage at `stage` is taken: every byte its steps gathered a digit, every line's
+  // gap the plan's (`gap_bytes` under `gap_mask`, a word in the host's order), and with RANGE
+  // every group in range. Its bytes are stored as it goes, with WRITE.
+  template <bool WRITE, bool RANGE>
+  B90_TARGET_AVX512 static bool stage(const unsigned char* stage, std::uint64_t gap_bytes,
+                                      std::uint64_t gap_mask, unsigned char* out) {
+    const std::uint64_t gaps =
+        gaps_differ(stage, gap_bytes, gap_mask, std::make_index_sequence<layout::LINES>{});
+    __m512i seen = _mm512_setzero_si512();
+    typename B::lanes over{};
+    for (std::size_t s = 0; s < layout::STEPS; ++s) {
+      step<WRITE, RANGE>(layout::STEPS_OF[s], stage,
+                         WRITE ? out + s * B::STEP_GROUPS * GROUP_BYTES : nullptr, seen, over);
+    }
+    const __mmask64 digits =
+        _mm512_cmple_epu8_mask(seen, _mm512_set1_epi8(static_cast<char>(DIGIT_BASE - 1)));
+    return gaps == 0 && _kortestc_mask64_u8(digits, _cvtu64_mask64(0)) != 0 &&
+           (!RANGE || !B::any_lane(over));
+  }
+
+  // Not inlined: the stages of every layout in the loops' frame would make it too deep for the
+  // programs' small stacks.
+  template <bool WRITE, bool RANGE>
+  B90_TARGET_AVX512 __attribute__((noinline)) static std::size_t run(const unsigned char* text,
+                                                                     std::size_t stages,
+                                                                     std::uint64_t gap_bytes,
+                                                                     std::uint64_t gap_mask,
+                                                                     unsigned char* out) {
+    std::size_t s = 0;
+    // Without WRITE there is no output, not even a pointer to move on.
+    while (s < stages && stage<WRITE, RANGE>(text + s * layout::TEXT, gap_bytes, gap_mask,
+                                             WRITE ? out + s * layout::DATA : nullptr)) {
+      ++s;
+    }
+    return s;
+  }
+};
+
+// The layouts with stages: lines of these periods, one to three bytes apart.
+inline constexpr std::size_t AVX512_STAGE_PERIODS[] = {64, 72, 76, 80, 100};
+inline constexpr std::size_t AVX512_STAGE_GAPS = 3;
+inline constexpr std::size_t AVX512_STAGE_LAYOUTS =
+    std::size(AVX512_STAGE_PERIODS) * AVX512_STAGE_GAPS;
+
+template <std::size_t I>
+inline constexpr std::size_t STAGE_PERIOD = AVX512_STAGE_PERIODS[I / AVX512_STAGE_GAPS];
+template <std::size_t I>
+inline constexpr std::size_t STAGE_GAP = I % AVX512_STAGE_GAPS + 1;
+
+template <class B, std::size_t... I>
+B90_TARGET_AVX512 inline stage_shape avx512_stage_shape(std::size_t period, std::size_t gap,
+                                                        std::index_sequence<I...>) {
+  stage_shape shape{0, 0, 0};
+  ((period == STAGE_PERIOD<I> && gap == STAGE_GAP<I>
+        ? (shape = {avx512_stage_layout<STAGE_PERIOD<I>, STAGE_GAP<I>>::LINES,
+                    avx512_stage_layout<STAGE_PERIOD<I>, STAGE_GAP<I>>::TEXT,
+                    avx512_stage_layout<STAGE_PERIOD<I>, STAGE_GAP<I>>::DATA},
+           0)
+        : 0),
+   ...);
+  return shape;
+}
+
+template <class B, bool WRITE, bool RANGE, std::size_t... I>
+B90_TARGET_AVX512 inline std::size_t avx512_take_stages(std::size_t period, std::size_t gap,
+                                                        const unsigned char* text,
+                                                        std::size_t stages, std::uint64_t gap_bytes,
+                                                        std::uint64_t gap_mask, unsigned char* out,
+                                                        std::index_sequence<I...>) {
+  std::size_t taken = 0;
+  ((period == STAGE_PERIOD<I> && gap == STAGE_GAP<I>
+        ? (taken = avx512_line_stages<B, STAGE_PERIOD<I>, STAGE_GAP<I>>::template run<WRITE, RANGE>(
+               text, stages, gap_bytes, gap_mask, out),
+           0)
+        : 0),
+   ...);
+  return taken;
+}
+
+}  // namespace b90::x86
