@@ -76,6 +76,9 @@ struct checking_steps {
 
   // The `groups` groups at `chars`, proven digits and in range, each by itself.
   step_taken take_groups(const unsigned char* chars, std::size_t groups) {
+    if constexpr (step_parts<B>) {
+      return take_parts(chars, groups);
+    }
     if (reference::count_digits(chars, groups * GROUP_CHARS) != groups * GROUP_CHARS) {
       return step_taken::not_digits;
     }
@@ -87,6 +90,36 @@ struct checking_steps {
       written += groups * GROUP_BYTES;
     }
     return step_taken::taken;
+  }
+
+  // The same as parts of steps, where the block type has them: all proven before any is
+  // written.
+  step_taken take_parts(const unsigned char* chars, std::size_t groups) {
+    typename B::step_input in;
+    for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
+      B::load_part(chars + g * GROUP_CHARS, part_size(groups - g), in);
+      if (!B::input_digits(in)) {
+        return step_taken::not_digits;
+      }
+    }
+    for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
+      B::load_part(chars + g * GROUP_CHARS, part_size(groups - g), in);
+      if (!in_range(in)) {
+        return step_taken::refused;
+      }
+    }
+    if constexpr (DECODE) {
+      for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
+        B::load_part(chars + g * GROUP_CHARS, part_size(groups - g), in);
+        B::decode_input_part(in, part_size(groups - g), out + written + g * GROUP_BYTES);
+      }
+      written += groups * GROUP_BYTES;
+    }
+    return step_taken::taken;
+  }
+
+  static std::size_t part_size(std::size_t groups) {
+    return groups < B::STEP_GROUPS ? groups : B::STEP_GROUPS;
   }
 
   // Up to `stages` stages of lines at `at` (line_stages of the block type), checked, and with

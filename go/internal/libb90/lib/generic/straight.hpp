@@ -106,7 +106,7 @@ std::size_t go_by_plan(reader<B, CHECK>& r, const unsigned char* text, std::size
       taken = steps.take_groups(text + pos, whole);
       pos += taken == step_taken::taken ? whole * GROUP_CHARS : 0;
       if (taken == step_taken::taken && rest > 0) {
-        unsigned char group[GROUP_CHARS];
+        unsigned char group[MAX_STEP_CHARS];  // a step's room, as a part of one reads it
         std::memcpy(group, text + pos, rest);
         std::memcpy(group + rest, text + next, GROUP_CHARS - rest);
         taken = steps.take_groups(group, 1);
@@ -211,7 +211,7 @@ std::size_t go_scanning(reader<B, CHECK>& r, const unsigned char* text, std::siz
         }
         pos += whole * GROUP_CHARS;
         if (rest > 0) {
-          unsigned char group[GROUP_CHARS];
+          unsigned char group[MAX_STEP_CHARS];  // a step's room, as a part of one reads it
           std::memcpy(group, text + pos, rest);
           std::memcpy(group + rest, text + end, GROUP_CHARS - rest);
           if (steps.take_groups(group, 1) != step_taken::taken) {

@@ -27,32 +27,45 @@ template <std::size_t PERIOD, std::size_t GAP>
 struct avx512_stage_layout {
   static constexpr std::size_t STEP_GROUPS = 16;
   static constexpr std::size_t STEP_CHARS = STEP_GROUPS * GROUP_CHARS;
-  static constexpr std::size_t LINES = STEP_CHARS / std::gcd(PERIOD, STEP_CHARS);
-  static constexpr std::size_t STEPS = PERIOD * LINES / STEP_CHARS;
+  // The lines after which half steps start a line again, as AVX2's steps of eight groups do:
+  // stages no longer than AVX2's, so that short texts reach them as soon. Where they make an odd
+  // number of half steps the last step is half a step, its other groups masked off.
+  static constexpr std::size_t LINES = STEP_CHARS / 2 / std::gcd(PERIOD, STEP_CHARS / 2);
+  static constexpr std::size_t CHARS = LINES * PERIOD;
+  static constexpr std::size_t STEPS = (CHARS + STEP_CHARS - 1) / STEP_CHARS;
   static constexpr std::size_t TEXT = LINES * (PERIOD + GAP);
-  static constexpr std::size_t DATA = STEPS * STEP_GROUPS * GROUP_BYTES;
+  static constexpr std::size_t DATA = CHARS / GROUP_CHARS * GROUP_BYTES;
+  static_assert(CHARS % (STEP_CHARS / 2) == 0);
 
   // The place in the stage of its digit `d`.
   static constexpr std::size_t place(std::size_t d) { return d + d / PERIOD * GAP; }
 
+  // A step's groups: all of a step's, or half of them.
+  static constexpr std::size_t groups(std::size_t s) {
+    return s * STEP_CHARS + STEP_CHARS <= CHARS ? STEP_GROUPS : STEP_GROUPS / 2;
+  }
+
   // Where a step's loads stand in its stage, and where each byte of its two permutes comes from
   // in them, as one 128-byte table: digits 0 to 3 of group g in bytes 4g to 4g + 3 of `low`,
-  // digit 4 in byte 4g of `top`.
+  // digit 4 in byte 4g of `top`; and the bytes of its groups.
   struct alignas(64) step {
     unsigned char low[64];
     unsigned char top[64];
-    std::size_t head;  // the first digit's place
+    std::size_t head;  // the first digit's place; a half step's 64 bytes end with its last
     std::size_t tail;  // 64 bytes that end with the last digit
+    std::uint64_t bytes;
   };
 
   static constexpr step make_step(std::size_t s) {
     step t{};
-    t.head = place(s * STEP_CHARS);
-    t.tail = place(s * STEP_CHARS + STEP_CHARS - 1) - 63;
+    const std::size_t n = groups(s);
+    t.tail = place(s * STEP_CHARS + n * GROUP_CHARS - 1) - 63;
+    t.head = n == STEP_GROUPS ? place(s * STEP_CHARS) : t.tail;
+    t.bytes = n == STEP_GROUPS ? ~std::uint64_t{0} : (std::uint64_t{1} << (4 * n)) - 1;
     const auto from = [&t](std::size_t at) {
       return static_cast<unsigned char>(at - t.head < 64 ? at - t.head : 64 + at - t.tail);
     };
-    for (std::size_t g = 0; g < STEP_GROUPS; ++g) {
+    for (std::size_t g = 0; g < n; ++g) {
       const std::size_t first = s * STEP_CHARS + g * GROUP_CHARS;
       for (std::size_t i = 0; i < 4; ++i) {
         t.low[4 * g + i] = from(place(first + i));
@@ -69,18 +82,20 @@ struct avx512_stage_layout {
 
   static constexpr std::array<step, STEPS> STEPS_OF = make_steps(std::make_index_sequence<STEPS>{});
 
-  // Two loads hold every step's digits, and read nothing past its last.
+  // Two loads hold every step's digits, and read nothing outside the stage's text.
   static constexpr bool loads_serve() {
     for (std::size_t s = 0; s < STEPS; ++s) {
-      const std::size_t last = place(s * STEP_CHARS + STEP_CHARS - 1);
-      if (last - STEPS_OF[s].head > 127 || STEPS_OF[s].tail < STEPS_OF[s].head) {
+      const std::size_t first = place(s * STEP_CHARS);
+      const std::size_t last = place(s * STEP_CHARS + groups(s) * GROUP_CHARS - 1);
+      const step& t = STEPS_OF[s];
+      if (last - t.head > 127 || t.tail > first + 64 || t.head > first || t.tail + 64 > TEXT ||
+          t.head + 64 > TEXT || t.tail + 63 != last) {
         return false;
       }
     }
     return true;
   }
   static_assert(loads_serve());
-  static_assert(STEPS * STEP_CHARS == LINES * PERIOD);
 };
 
 // Takes stages of lines for the block type B (avx512.hpp): WRITE stores the groups' bytes, RANGE
@@ -98,18 +113,19 @@ struct avx512_line_stages {
                                      unsigned char* out, __m512i& seen, typename B::lanes& over) {
     const __m512i head = B::load(stage + s.head);
     const __m512i tail = B::load(stage + s.tail);
-    const __m512i low = _mm512_permutex2var_epi8(head, _mm512_load_si512(s.low), tail);
-    const __m512i top =
-        _mm512_maskz_permutex2var_epi8(B::TOP_BYTES, head, _mm512_load_si512(s.top), tail);
+    const __mmask64 bytes = _cvtu64_mask64(s.bytes);
+    const __mmask64 tops = _cvtu64_mask64(s.bytes & B::TOP_BYTES);
+    const __m512i low = _mm512_maskz_permutex2var_epi8(bytes, head, _mm512_load_si512(s.low), tail);
+    const __m512i top = _mm512_maskz_permutex2var_epi8(tops, head, _mm512_load_si512(s.top), tail);
     const __m512i offset = _mm512_set1_epi8(static_cast<char>(DIGIT_OFFSET));
-    seen = _mm512_max_epu8(seen, _mm512_sub_epi8(low, offset));
-    seen = _mm512_max_epu8(seen, _mm512_maskz_sub_epi8(B::TOP_BYTES, top, offset));
+    seen = _mm512_max_epu8(seen, _mm512_maskz_sub_epi8(bytes, low, offset));
+    seen = _mm512_max_epu8(seen, _mm512_maskz_sub_epi8(tops, top, offset));
     const typename B::group_parts parts = B::parts_of(low, top);
     if constexpr (RANGE) {
       over |= B::overflowing(parts);
     }
     if constexpr (WRITE) {
-      B::store(out, B::group_values(parts));
+      _mm512_mask_storeu_epi8(out, bytes, B::group_values(parts));
     }
   }
 
