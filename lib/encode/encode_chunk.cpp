@@ -12,6 +12,15 @@ namespace {
 // The line length of b90encode, whose full lines get a copy of constant size.
 constexpr std::size_t DEFAULT_LINE_LENGTH = B90_LINE_LENGTH;
 
+// A whole line's copy, inline: in WebAssembly without bulk memory, memcpy is the C library's loop.
+inline void copy_line(unsigned char* output, const unsigned char* chars) {
+#ifdef __wasm__
+  __builtin_memcpy_inline(output, chars, DEFAULT_LINE_LENGTH);
+#else
+  std::memcpy(output, chars, DEFAULT_LINE_LENGTH);
+#endif
+}
+
 }  // namespace
 
 std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout& lines,
@@ -27,7 +36,7 @@ std::size_t wrap_lines(const unsigned char* chars, std::size_t size, line_layout
     // Whole lines of the default length, the common case, as copies of constant size.
     if (lines.line_length == DEFAULT_LINE_LENGTH && lines.column == 0) {
       for (; size >= DEFAULT_LINE_LENGTH; size -= DEFAULT_LINE_LENGTH) {
-        std::memcpy(output + written, chars, DEFAULT_LINE_LENGTH);
+        copy_line(output + written, chars);
         output[written + DEFAULT_LINE_LENGTH] = '\n';
         written += DEFAULT_LINE_LENGTH + 1;
         chars += DEFAULT_LINE_LENGTH;
