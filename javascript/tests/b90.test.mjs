@@ -273,6 +273,22 @@ test("the SIMD and the scalar-only modules agree", { skip: !scalarPackage }, asy
   }
 });
 
+test("the SIMD module encodes every group at a digit's carry as the scalar one does", { skip: !scalarPackage }, async () => {
+  const scalar = await import(join(scalarPackage, "index.mjs"));
+  // Around every multiple of 90^4 and of 90^2, where the divisions by 8100 must not round
+  // across: every quotient by 8100 that a group has, beside the extremes.
+  const values = [0, 1, 89, 90, 8099, 8100, 728999, 729000, 2 ** 32 - 2, 2 ** 32 - 1];
+  for (let k = 1; k * 65610000 < 2 ** 32; k++) values.push(k * 65610000 - 1, k * 65610000);
+  for (let k = 1; k * 8100 < 2 ** 32; k++) values.push(k * 8100 - 1, k * 8100, k * 8100 + 89, k * 8100 + 90);
+  const groups = values.filter((value) => value < 2 ** 32);
+  const data = new Uint8Array(4 * groups.length);
+  const view = new DataView(data.buffer);
+  groups.forEach((value, i) => view.setUint32(4 * i, value, true));
+  for (const lineLength of [76, 0]) {
+    assert.ok(b90.encode(data, { lineLength }) === scalar.encode(data, { lineLength }), `lines of ${lineLength}`);
+  }
+});
+
 // The shared vectors' records: byte strings in hexadecimal, "-" for none.
 function readVectors() {
   const bytes = (hex) => (hex === "-" ? new Uint8Array(0) : new Uint8Array(Buffer.from(hex, "hex")));
