@@ -324,10 +324,15 @@ function createCodec(instance, requestedKernel) {
   }
 
   function encode(data, options) {
-    // Small data in a Uint8Array is read once, byte by byte, so it needs no view of our own.
+    // A Uint8Array needs no view of our own: small data is read once, byte by byte, and the
+    // built-in set reads a view's own bytes, whatever properties it has.
     if (options === undefined && data instanceof Uint8Array) {
       const size = arrayLength.call(data);
       if (size < SMALL_DATA) return encodeSmall(data, size, LINE_LENGTH);
+      if (size <= DATA_SIZE) {
+        heap.set(data, DATA);
+        return asciiString(TEXT, TEXT + succeeded(wasm.encode(size, LINE_LENGTH)));
+      }
     }
     // The options first: their getters could resize the data's buffer.
     const lineLength = lineLengthOf(options);
