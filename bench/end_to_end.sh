@@ -23,7 +23,7 @@ B90_KERNEL=scalar "$fast/b90decode" "$work/text.b90" | cmp - "$work/data.bin"
 names=("b90decode" "b90decode, B90_KERNEL=scalar" "stdio_copy (fread 10000, fwrite 8000)"
   "dd bs=128K" "cat" "base64 -d" "b90encode" "cat | b90decode | cat" "cat | cat | cat"
   "cat | b90encode | cat" "b90 -d" "b90" "b90 -c" "b90 --strict" "cat (the data)"
-  "b90decode, the text unbroken (-w 0)")
+  "b90decode, the text unbroken (-w 0)" "b90decode, B90_KERNEL=avx2")
 commands=(
   "$fast/b90decode $work/text.b90"
   "B90_KERNEL=scalar $fast/b90decode $work/text.b90"
@@ -41,6 +41,7 @@ commands=(
   "$fast/b90 --strict $work/text.b90"
   "cat $work/data.bin"
   "$fast/b90decode $work/unbroken.b90"
+  "B90_KERNEL=avx2 $fast/b90decode $work/text.b90"
 )
 
 seconds() {  # COMMAND OUTPUT: runs COMMAND with stdout to OUTPUT and prints the seconds taken
@@ -87,6 +88,8 @@ echo "base64 -d vs b90decode, to /dev/null:        $(ratio "${times[5,null]}" "$
 echo "b90encode vs b90decode, to /dev/null:        $(ratio "${times[6,null]}" "${times[0,null]}")"
 echo "b90encode vs b90decode, into a file:         $(ratio "${times[6,file]}" "${times[0,file]}")"
 echo "b90decode, lines of 76 vs unbroken:          $(ratio "${times[0,null]}" "${times[15,null]}")"
+echo "b90decode vs B90_KERNEL=avx2, to /dev/null:  $(ratio "${times[0,null]}" "${times[16,null]}")"
+echo "b90decode to /dev/null vs cat:               $(ratio "${times[0,null]}" "${times[4,null]}")"
 echo "b90 -d vs b90decode, to /dev/null:          $(ratio "${times[10,null]}" "${times[0,null]}")"
 echo "b90 -d vs b90decode, into a file:           $(ratio "${times[10,file]}" "${times[0,file]}")"
 echo "b90 vs b90encode, into a file:              $(ratio "${times[11,file]}" "${times[6,file]}")"
