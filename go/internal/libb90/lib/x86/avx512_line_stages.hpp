@@ -108,9 +108,14 @@ struct avx512_line_stages {
   // bytes gathered, so that one that is not a digit shows as one above 89; `over` the groups
   // above 2^32 - 1. A loop over the steps' tables, not the steps unrolled: fewer vectors live at
   // once, and a frame that stays small.
-  template <bool WRITE, bool RANGE>
+  // How a step proves its groups in range: not at all, by their top digits (`highest`
+  // gathers the largest character 4 seen), or exactly (`over` the groups above 2^32 - 1).
+  enum class ranges { none, screen, exact };
+
+  template <bool WRITE, ranges RANGES>
   B90_TARGET_AVX512 static void step(const typename layout::step& s, const unsigned char* stage,
-                                     unsigned char* out, __m512i& seen, typename B::lanes& over) {
+                                     unsigned char* out, __m512i& seen, __m512i& highest,
+                                     typename B::lanes& over) {
     const __m512i head = B::load(stage + s.head);
     const __m512i tail = B::load(stage + s.tail);
     const __mmask64 bytes = _cvtu64_mask64(s.bytes);
@@ -121,7 +126,9 @@ struct avx512_line_stages {
     seen = _mm512_max_epu8(seen, _mm512_maskz_sub_epi8(bytes, low, offset));
     seen = _mm512_max_epu8(seen, _mm512_maskz_sub_epi8(tops, top, offset));
     const typename B::group_parts parts = B::parts_of(low, top);
-    if constexpr (RANGE) {
+    if constexpr (RANGES == ranges::screen) {
+      highest = _mm512_max_epu8(highest, top);
+    } else if constexpr (RANGES == ranges::exact) {
       over |= B::overflowing(parts);
     }
     if constexpr (WRITE) {
@@ -152,15 +159,30 @@ struct avx512_line_stages {
     const std::uint64_t gaps =
         gaps_differ(stage, gap_bytes, gap_mask, std::make_index_sequence<layout::LINES>{});
     __m512i seen = _mm512_setzero_si512();
+    __m512i highest = _mm512_setzero_si512();
     typename B::lanes over{};
+    constexpr ranges SCREEN = RANGE ? ranges::screen : ranges::none;
     for (std::size_t s = 0; s < layout::STEPS; ++s) {
-      step<WRITE, RANGE>(layout::STEPS_OF[s], stage,
-                         WRITE ? out + s * B::STEP_GROUPS * GROUP_BYTES : nullptr, seen, over);
+      step<WRITE, SCREEN>(layout::STEPS_OF[s], stage,
+                          WRITE ? out + s * B::STEP_GROUPS * GROUP_BYTES : nullptr, seen, highest,
+                          over);
     }
     const __mmask64 digits =
         _mm512_cmple_epu8_mask(seen, _mm512_set1_epi8(static_cast<char>(DIGIT_BASE - 1)));
-    return gaps == 0 && _kortestc_mask64_u8(digits, _cvtu64_mask64(0)) != 0 &&
-           (!RANGE || !B::any_lane(over));
+    if (gaps != 0 || _kortestc_mask64_u8(digits, _cvtu64_mask64(0)) == 0) {
+      return false;
+    }
+    // Only a group with a top digit of 65 or more can be above 2^32 - 1: fewer than 1 in 100
+    // of the encoder's; a stage that has one is looked at again, exactly.
+    const __mmask64 screened = _mm512_cmple_epu8_mask(
+        highest, _mm512_set1_epi8(static_cast<char>(DIGIT_OFFSET + MAX_TOP_DIGIT - 1)));
+    if (!RANGE || _kortestc_mask64_u8(screened, _cvtu64_mask64(0)) != 0) {
+      return true;
+    }
+    for (std::size_t s = 0; s < layout::STEPS; ++s) {
+      step<false, ranges::exact>(layout::STEPS_OF[s], stage, nullptr, seen, highest, over);
+    }
+    return !B::any_lane(over);
   }
 
   // Not inlined: the stages of every layout in the loops' frame would make it too deep for the
