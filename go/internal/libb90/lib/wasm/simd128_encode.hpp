@@ -7,6 +7,7 @@
 #pragma once
 #include <wasm_simd128.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -134,50 +135,64 @@ inline void store_step(v128_t digits, v128_t tops, unsigned char* chars) {
   wasm_v128_store(chars + 4, lay_out<group_chars<4>>(digits, tops, SIXTEEN));
 }
 
+// Steps in flight: the digits of TURN steps are all found before any is stored, since a step's
+// chain is long and the host keeps much of the module's order (4 measured fastest in V8).
+inline constexpr std::size_t TURN = 4;
+
 inline void encode_groups(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
   constexpr std::size_t STEP = 4;
   std::size_t g = 0;
-  v128_t digits;
-  v128_t tops;
-  // Two steps a turn, both found before either is stored, which the host runs faster.
-  for (; g + 2 * STEP <= groups; g += 2 * STEP) {
-    v128_t next_digits;
-    v128_t next_tops;
-    group_digits(bytes + g * GROUP_BYTES, digits, tops);
-    group_digits(bytes + (g + STEP) * GROUP_BYTES, next_digits, next_tops);
-    store_step(digits, tops, chars + g * GROUP_CHARS);
-    store_step(next_digits, next_tops, chars + (g + STEP) * GROUP_CHARS);
+  for (; g + TURN * STEP <= groups; g += TURN * STEP) {
+    v128_t digits[TURN];
+    v128_t tops[TURN];
+    for (std::size_t i = 0; i < TURN; ++i) {
+      group_digits(bytes + (g + i * STEP) * GROUP_BYTES, digits[i], tops[i]);
+    }
+    for (std::size_t i = 0; i < TURN; ++i) {
+      store_step(digits[i], tops[i], chars + (g + i * STEP) * GROUP_CHARS);
+    }
   }
-  if (g + STEP <= groups) {
+  for (; g + STEP <= groups; g += STEP) {
+    v128_t digits;
+    v128_t tops;
     group_digits(bytes + g * GROUP_BYTES, digits, tops);
     store_step(digits, tops, chars + g * GROUP_CHARS);
-    g += STEP;
   }
   reference::encode_groups(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }
 
+// Unit U's bytes, the line feed among them, as its first 16 and its last 16.
 template <std::size_t U>
-inline void encode_line_unit(const unsigned char* bytes, unsigned char* out) {
-  v128_t digits;
-  v128_t tops;
-  group_digits(bytes + U * 4 * GROUP_BYTES, digits, tops);
-  // The unit's first 16 bytes and its last 16.
+inline void store_unit(v128_t digits, v128_t tops, unsigned char* out) {
   constexpr std::size_t LAST = unit_size(U) - 16;
   wasm_v128_store(out + unit_start(U), lay_out<unit_bytes<U, 0>>(digits, tops, SIXTEEN));
   wasm_v128_store(out + unit_start(U) + LAST, lay_out<unit_bytes<U, LAST>>(digits, tops, SIXTEEN));
 }
 
-template <std::size_t... U>
+// Units FIRST to FIRST + sizeof...(I) - 1 of a stage, a turn.
+template <std::size_t FIRST, std::size_t... I>
+inline void encode_line_turn(const unsigned char* bytes, unsigned char* out,
+                             std::index_sequence<I...>) {
+  v128_t digits[sizeof...(I)];
+  v128_t tops[sizeof...(I)];
+  (group_digits(bytes + (FIRST + I) * 4 * GROUP_BYTES, digits[I], tops[I]), ...);
+  (store_unit<FIRST + I>(digits[I], tops[I], out), ...);
+}
+
+template <std::size_t... T>
 inline void encode_line_stage(const unsigned char* bytes, unsigned char* out,
-                              std::index_sequence<U...>) {
-  (encode_line_unit<U>(bytes, out), ...);
+                              std::index_sequence<T...>) {
+  constexpr std::size_t UNITS = ENCODER_STAGE_GROUPS / 4;
+  (encode_line_turn<TURN * T>(bytes, out,
+                              std::make_index_sequence<std::min(TURN, UNITS - TURN * T)>{}),
+   ...);
 }
 
 // Lines of 76 laid out by the stores, as the x86 encoders lay them out.
 inline void encode_lines(const unsigned char* bytes, std::size_t stages, unsigned char* text) {
   for (std::size_t s = 0; s < stages; ++s) {
     encode_line_stage(bytes + s * ENCODER_STAGE_GROUPS * GROUP_BYTES, text + s * ENCODER_STAGE_TEXT,
-                      std::make_index_sequence<ENCODER_STAGE_GROUPS / 4>{});
+                      std::make_index_sequence<(ENCODER_STAGE_GROUPS / 4 + TURN - 1) / TURN>{});
   }
 }
 
