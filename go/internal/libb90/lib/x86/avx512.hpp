@@ -259,8 +259,7 @@ struct avx512 {
   // ---- Stages of lines (avx512_line_stages.hpp) ----
 
   B90_TARGET_AVX512 static stage_shape line_stage_shape(std::size_t period, std::size_t gap) {
-    return avx512_stage_shape<avx512>(period, gap,
-                                      std::make_index_sequence<AVX512_STAGE_LAYOUTS>{});
+    return avx512_stage_shape(period, gap);
   }
 
   // Takes up to `stages` stages of lines from `text`, their bytes to `out` with WRITES, each
@@ -273,9 +272,8 @@ struct avx512 {
                                                         std::size_t stages, std::uint64_t gap_bytes,
                                                         std::uint64_t gap_mask,
                                                         unsigned char* out) {
-    return avx512_take_stages<avx512, WRITES, RANGES>(
-        period, gap, text, stages, gap_bytes, gap_mask, out,
-        std::make_index_sequence<AVX512_STAGE_LAYOUTS>{});
+    return avx512_take_stages<avx512, WRITES, RANGES>(period, gap, text, stages, gap_bytes,
+                                                      gap_mask, out);
   }
 
   // ---- Counting ----

@@ -214,34 +214,56 @@ inline constexpr std::size_t STAGE_PERIOD = AVX512_STAGE_PERIODS[I / AVX512_STAG
 template <std::size_t I>
 inline constexpr std::size_t STAGE_GAP = I % AVX512_STAGE_GAPS + 1;
 
-template <class B, std::size_t... I>
-B90_TARGET_AVX512 inline stage_shape avx512_stage_shape(std::size_t period, std::size_t gap,
-                                                        std::index_sequence<I...>) {
-  stage_shape shape{0, 0, 0};
-  ((period == STAGE_PERIOD<I> && gap == STAGE_GAP<I>
-        ? (shape = {avx512_stage_layout<STAGE_PERIOD<I>, STAGE_GAP<I>>::LINES,
-                    avx512_stage_layout<STAGE_PERIOD<I>, STAGE_GAP<I>>::TEXT,
-                    avx512_stage_layout<STAGE_PERIOD<I>, STAGE_GAP<I>>::DATA},
-           0)
-        : 0),
-   ...);
-  return shape;
+// The index of the layout of lines of `period` digits `gap` bytes apart among those with stages;
+// AVX512_STAGE_LAYOUTS if it has none.
+constexpr std::size_t avx512_stage_layout_index(std::size_t period, std::size_t gap) {
+  if (gap < 1 || gap > AVX512_STAGE_GAPS) {
+    return AVX512_STAGE_LAYOUTS;
+  }
+  for (std::size_t p = 0; p < std::size(AVX512_STAGE_PERIODS); ++p) {
+    if (AVX512_STAGE_PERIODS[p] == period) {
+      return p * AVX512_STAGE_GAPS + gap - 1;
+    }
+  }
+  return AVX512_STAGE_LAYOUTS;
 }
 
+// Each layout's shape, by its index, and none after the last.
+template <std::size_t... I>
+constexpr std::array<stage_shape, sizeof...(I) + 1> avx512_stage_shapes(std::index_sequence<I...>) {
+  return {stage_shape{avx512_stage_layout<STAGE_PERIOD<I>, STAGE_GAP<I>>::LINES,
+                      avx512_stage_layout<STAGE_PERIOD<I>, STAGE_GAP<I>>::TEXT,
+                      avx512_stage_layout<STAGE_PERIOD<I>, STAGE_GAP<I>>::DATA}...,
+          stage_shape{0, 0, 0}};
+}
+inline constexpr std::array<stage_shape, AVX512_STAGE_LAYOUTS + 1> AVX512_STAGE_SHAPES =
+    avx512_stage_shapes(std::make_index_sequence<AVX512_STAGE_LAYOUTS>{});
+
+inline stage_shape avx512_stage_shape(std::size_t period, std::size_t gap) {
+  return AVX512_STAGE_SHAPES[avx512_stage_layout_index(period, gap)];
+}
+
+// Each layout's runs of stages, by its index.
+template <class B, bool WRITE, bool RANGE>
+using avx512_stage_run = std::size_t (*)(const unsigned char*, std::size_t, std::uint64_t,
+                                         std::uint64_t, unsigned char*);
+
 template <class B, bool WRITE, bool RANGE, std::size_t... I>
+constexpr std::array<avx512_stage_run<B, WRITE, RANGE>, sizeof...(I)> avx512_stage_runs(
+    std::index_sequence<I...>) {
+  return {&avx512_line_stages<B, STAGE_PERIOD<I>, STAGE_GAP<I>>::template run<WRITE, RANGE>...};
+}
+
+template <class B, bool WRITE, bool RANGE>
 B90_TARGET_AVX512 inline std::size_t avx512_take_stages(std::size_t period, std::size_t gap,
                                                         const unsigned char* text,
                                                         std::size_t stages, std::uint64_t gap_bytes,
-                                                        std::uint64_t gap_mask, unsigned char* out,
-                                                        std::index_sequence<I...>) {
-  std::size_t taken = 0;
-  ((period == STAGE_PERIOD<I> && gap == STAGE_GAP<I>
-        ? (taken = avx512_line_stages<B, STAGE_PERIOD<I>, STAGE_GAP<I>>::template run<WRITE, RANGE>(
-               text, stages, gap_bytes, gap_mask, out),
-           0)
-        : 0),
-   ...);
-  return taken;
+                                                        std::uint64_t gap_mask,
+                                                        unsigned char* out) {
+  static constexpr std::array<avx512_stage_run<B, WRITE, RANGE>, AVX512_STAGE_LAYOUTS> RUNS =
+      avx512_stage_runs<B, WRITE, RANGE>(std::make_index_sequence<AVX512_STAGE_LAYOUTS>{});
+  const std::size_t layout = avx512_stage_layout_index(period, gap);
+  return layout < AVX512_STAGE_LAYOUTS ? RUNS[layout](text, stages, gap_bytes, gap_mask, out) : 0;
 }
 
 }  // namespace b90::x86
