@@ -55,10 +55,12 @@ if (flags.includes("--small")) {
     const text = b90.encode(data);
     const base64 = data.toString("base64");
     const repeat = repeatFor(size);
+    // Encodes and decodes in turns of their own: the garbage of the results each makes (for
+    // decoding, a buffer each that a thread of the collector frees) slows the call after it.
+    const [encode, toBase64] = time([() => b90.encode(data), () => data.toString("base64")], repeat);
     // And what making decode's result alone costs: a Uint8Array of its own, which Buffer's
     // pooled result is not.
-    const [encode, toBase64, decode, fromBase64, result] = time([
-      () => b90.encode(data), () => data.toString("base64"),
+    const [decode, fromBase64, result] = time([
       () => b90.decode(text), () => Buffer.from(base64, "base64"), () => new Uint8Array(size)],
       repeat);
     console.log(["JavaScript", "encode", size, encode * 1e9, toBase64 * 1e9, "buf.toString(\"base64\")"].join("\t"));

@@ -23,11 +23,7 @@ if [ -f bench/python_small_values.py ]; then
   # The Python module installed from this checkout, as the Python tests have it.
   /usr/bin/python3 -m venv --system-site-packages "$venv"
   "$venv/bin/pip" install --quiet --no-index --no-build-isolation . >/dev/null
-  "$venv/bin/python" bench/python_small_values.py --rounds "$rounds" --json |
-    "$venv/bin/python" -c 'import json, sys
-for line in sys.stdin:
-    row = json.loads(line)
-    print("\t".join(str(row[key]) for key in ("language", "operation", "bytes", "b90_ns", "base64_ns", "baseline")))' >>"$rows"
+  "$venv/bin/python" bench/python_small_values.py "$rounds" >>"$rows"
 else
   echo "small_values.sh: no bench/python_small_values.py here; Python is left out" >&2
 fi
