@@ -53,7 +53,7 @@ func init() {
 	kernel = name
 }
 
-// Version returns the version of libb90 the package runs on, such as "0.3.0".
+// Version returns the version of libb90 the package runs on, such as "0.4.0".
 func Version() string { return version }
 
 // Kernel returns the name of the kernel the calls run on: "scalar", "sse4.1", "avx2", "neon",

@@ -25,7 +25,7 @@ export interface Fault {
   column: number;
 }
 
-/** The library's version, e.g. "0.3.0". */
+/** The library's version, e.g. "0.4.0". */
 export const version: string;
 /** The kernel the module runs: "simd128", or "scalar" (the reference) when B90_KERNEL asks. */
 export const kernel: string;

@@ -15,9 +15,9 @@
 #include <stdint.h>
 
 #define B90_VERSION_MAJOR 0
-#define B90_VERSION_MINOR 3
+#define B90_VERSION_MINOR 4
 #define B90_VERSION_PATCH 0
-#define B90_VERSION_STRING "0.3.0"
+#define B90_VERSION_STRING "0.4.0"
 
 #ifndef B90_API
 #if defined(__GNUC__) && !defined(_WIN32)
