@@ -31,7 +31,7 @@ void b90_checker_init(b90_checker* checker) {
 }
 
 void b90_checker_update(b90_checker* checker, const void* text, size_t size) {
-  if (checker == nullptr || (text == nullptr && size != 0)) {
+  if (checker == nullptr || (text == nullptr && size != 0) || !api::valid_state(*checker)) {
     return;
   }
   api::checker_update_with(best_kernel(), *checker, static_cast<const unsigned char*>(text), size);
@@ -67,8 +67,12 @@ void b90_checker_position(const b90_checker* checker, uint64_t* offset, uint64_t
 b90_status b90_decoder_update_in_place_checked(b90_decoder* decoder, b90_checker* checker,
                                                void* buffer, size_t size, size_t* written) {
   // The buffer always holds the headroom, so it is never empty.
+  // While the text is canonical the decoder holds the digits the checker counts: the two go
+  // together from their init, and the kernels take either's count for both.
   if (!api::valid_buffers(buffer, B90_IN_PLACE_HEADROOM, nullptr, 0, written) ||
-      decoder == nullptr || checker == nullptr) {
+      decoder == nullptr || checker == nullptr || !api::valid_state(*decoder) ||
+      !api::valid_state(*checker) ||
+      (is_canonical(*checker) && decoder->carry_size != checker->digits)) {
     return B90_INVALID_ARGUMENT;
   }
   if (decoder->finished) {

@@ -29,7 +29,8 @@ void keep_carry(b90_decoder& decoder, const decode_job& job) {
 b90_status decoder_update_with(const kernel& k, b90_decoder* decoder, const void* text,
                                std::size_t size, void* data, std::size_t capacity,
                                std::size_t* written, path_counts* counts) {
-  if (!valid_buffers(text, size, data, capacity, written) || decoder == nullptr) {
+  if (!valid_buffers(text, size, data, capacity, written) || decoder == nullptr ||
+      !valid_state(*decoder)) {
     return B90_INVALID_ARGUMENT;
   }
   if (decoder->finished) {
@@ -50,7 +51,8 @@ b90_status decoder_update_in_place_with(const kernel& k, b90_decoder* decoder, v
                                         std::size_t size, std::size_t* written,
                                         path_counts* counts) {
   // The buffer always holds the headroom, so it is never empty.
-  if (!valid_buffers(buffer, B90_IN_PLACE_HEADROOM, nullptr, 0, written) || decoder == nullptr) {
+  if (!valid_buffers(buffer, B90_IN_PLACE_HEADROOM, nullptr, 0, written) || decoder == nullptr ||
+      !valid_state(*decoder)) {
     return B90_INVALID_ARGUMENT;
   }
   if (decoder->finished) {
@@ -106,6 +108,10 @@ b90_status b90_decoder_update_in_place(b90_decoder* decoder, void* buffer, size_
 
 b90_status b90_decoder_finish(b90_decoder* decoder, void* data, size_t capacity, size_t* written) {
   if (written == nullptr || decoder == nullptr || (data == nullptr && capacity != 0)) {
+    return B90_INVALID_ARGUMENT;
+  }
+  if (!api::valid_state(*decoder)) {
+    *written = 0;
     return B90_INVALID_ARGUMENT;
   }
   *written = 0;

@@ -53,7 +53,8 @@ std::size_t final_size(const b90_encoder& encoder) {
 b90_status encoder_update_with(const kernel& k, b90_encoder* encoder, const void* data,
                                std::size_t size, void* text, std::size_t capacity,
                                std::size_t* written) {
-  if (!valid_buffers(data, size, text, capacity, written) || encoder == nullptr) {
+  if (!valid_buffers(data, size, text, capacity, written) || encoder == nullptr ||
+      !valid_state(*encoder)) {
     return B90_INVALID_ARGUMENT;
   }
   if (encoder->finished) {
@@ -109,7 +110,8 @@ b90_status b90_encoder_update(b90_encoder* encoder, const void* data, size_t siz
 }
 
 b90_status b90_encoder_finish(b90_encoder* encoder, void* text, size_t capacity, size_t* written) {
-  if (!api::valid_buffers(encoder, 0, text, capacity, written) || encoder == nullptr) {
+  if (!api::valid_buffers(encoder, 0, text, capacity, written) || encoder == nullptr ||
+      !api::valid_state(*encoder)) {
     return B90_INVALID_ARGUMENT;
   }
   if (encoder->finished) {

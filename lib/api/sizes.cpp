@@ -24,10 +24,12 @@ std::optional<std::size_t> with_line_feeds(std::size_t chars, std::size_t line_l
   if (line_length == 0) {
     return chars;
   }
-  // column < line_length, so column + chars % line_length cannot overflow.
-  const std::size_t tail = column + chars % line_length;
-  std::size_t feeds = chars / line_length + tail / line_length;
-  if (end_last_line && tail % line_length != 0) {
+  // column < line_length, but column + chars % line_length may pass SIZE_MAX for lines longer
+  // than half of it: the rest is compared with the room left on the line instead.
+  const std::size_t rest = chars % line_length;
+  const std::size_t left = line_length - column;
+  std::size_t feeds = chars / line_length + (rest >= left ? 1 : 0);
+  if (end_last_line && (rest >= left ? rest != left : column + rest != 0)) {
     ++feeds;
   }
   std::size_t total = 0;

@@ -375,6 +375,94 @@ TEST(Misuse, NullPointersSizesTooLargeAndFinishedStreams) {
   }
 }
 
+// A state is caller memory: one written over, by a stray write or by two streams sharing it, is
+// refused rather than followed out of the buffers its counts size.
+TEST(Misuse, StatesWrittenOverAreRefused) {
+  unsigned char room[64] = {};
+  std::size_t written = 1;
+  const auto decoder_with = [](unsigned carry) {
+    b90_decoder decoder;
+    b90_decoder_init(&decoder);
+    decoder.carry_size = static_cast<unsigned char>(carry);
+    return decoder;
+  };
+  const auto encoder_with = [](std::size_t line_length, std::size_t column, unsigned carry) {
+    b90_encoder encoder;
+    b90_encoder_init(&encoder, line_length);
+    encoder.column = column;
+    encoder.carry_size = static_cast<unsigned char>(carry);
+    return encoder;
+  };
+  const struct {
+    const char* state;
+    b90_decoder decoder;
+  } decoders[] = {{"five digits carried", decoder_with(5)}, {"255 carried", decoder_with(255)}};
+  for (const auto& c : decoders) {
+    b90_decoder d = c.decoder;
+    EXPECT_EQ(b90_decoder_update(&d, "!!!!!", 5, room, sizeof room, &written), B90_INVALID_ARGUMENT)
+        << c.state;
+    EXPECT_EQ(written, 0u);
+    d = c.decoder;
+    EXPECT_EQ(b90_decoder_update_in_place(&d, room, 8, &written), B90_INVALID_ARGUMENT) << c.state;
+    d = c.decoder;
+    EXPECT_EQ(b90_decoder_finish(&d, room, sizeof room, &written), B90_INVALID_ARGUMENT) << c.state;
+  }
+  const struct {
+    const char* state;
+    b90_encoder encoder;
+  } encoders[] = {
+      {"four bytes carried", encoder_with(76, 0, 4)},
+      {"a column at the line's end", encoder_with(76, 76, 0)},
+      {"a column past it", encoder_with(10, SIZE_MAX - 1, 3)},
+      {"a column in one unbroken line", encoder_with(0, 5, 2)},
+  };
+  for (const auto& c : encoders) {
+    b90_encoder e = c.encoder;
+    EXPECT_EQ(b90_encoder_update(&e, "abcdefgh", 8, room, sizeof room, &written),
+              B90_INVALID_ARGUMENT)
+        << c.state;
+    e = c.encoder;
+    EXPECT_EQ(b90_encoder_finish(&e, room, sizeof room, &written), B90_INVALID_ARGUMENT) << c.state;
+  }
+  b90_checker checker;
+  b90_checker_init(&checker);
+  checker.digits = 200;
+  const b90_checker before = checker;
+  b90_checker_update(&checker, "!!!!!!!!!!", 10);
+  EXPECT_EQ(checker.next.offset, before.next.offset) << "a checker written over is left alone";
+  b90_decoder decoder;
+  b90_decoder_init(&decoder);
+  EXPECT_EQ(b90_decoder_update_in_place_checked(&decoder, &checker, room, 10, &written),
+            B90_INVALID_ARGUMENT);
+  // A decoder and a checker that did not start together: their digit counts differ.
+  b90_checker_init(&checker);
+  b90_checker_update(&checker, "!!", 2);
+  EXPECT_EQ(b90_decoder_update_in_place_checked(&decoder, &checker, room, 10, &written),
+            B90_INVALID_ARGUMENT);
+}
+
+// B90_ENCODER_UPDATE_MAX is the room of an update from any column, for every line length up to
+// SIZE_MAX: its ceiling of lines must not wrap.
+TEST(Room, AnEncoderUpdateSizedByItsMacroFitsFromAnyColumn) {
+  const std::string data = support::random_bytes(41, 5);
+  for (const std::size_t line_length :
+       {std::size_t{1}, std::size_t{7}, std::size_t{76}, SIZE_MAX / 2, SIZE_MAX - 1, SIZE_MAX}) {
+    for (const std::size_t column : {std::size_t{0}, line_length - 1}) {
+      for (std::size_t size = 0; size <= data.size(); size += 3) {
+        b90_encoder encoder;
+        b90_encoder_init(&encoder, line_length);
+        encoder.column = column;
+        std::vector<unsigned char> room(B90_ENCODER_UPDATE_MAX(size, line_length));
+        std::size_t written = 0;
+        EXPECT_EQ(
+            b90_encoder_update(&encoder, data.data(), size, room.data(), room.size(), &written),
+            B90_OK)
+            << "line length " << line_length << ", column " << column << ", " << size << " bytes";
+      }
+    }
+  }
+}
+
 TEST(Messages, EveryStatusHasItsOwnSentence) {
   const std::string ok = b90_status_message(B90_OK);
   const std::string small = b90_status_message(B90_OUTPUT_TOO_SMALL);

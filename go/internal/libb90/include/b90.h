@@ -93,19 +93,23 @@ B90_API b90_status b90_decode(const void* text, size_t size, void* data, size_t 
  * in-place decoder, whose text and bytes share one buffer as it says). An update or finish that
  * fails for lack of room leaves the state as it was and *written 0, so it can be retried with
  * more room; an encoder's writes nothing, a decoder update's may have written anything into
- * data[0, capacity), as b90_decode may. One after finish returns B90_FINISHED. */
+ * data[0, capacity), as b90_decode may. One after finish returns B90_FINISHED. A state is
+ * changed only by these calls: one written over otherwise (a state no call could have left) is
+ * refused with B90_INVALID_ARGUMENT, and b90_checker_update leaves such a checker as it is. */
 
 /* The most one decoder update of size bytes writes; a constant expression, exact for some
  * state of the decoder. A finish writes at most B90_DECODER_FINISH_MAX bytes. */
 #define B90_DECODER_UPDATE_MAX(size) ((size) / 5 * 4 + ((size) % 5 + 4) / 5 * 4)
 #define B90_DECODER_FINISH_MAX 3
 
-/* The most one encoder update of size bytes writes with lines of line_length; a constant
- * expression for sizes up to SIZE_MAX / 4. A finish writes at most B90_ENCODER_FINISH_MAX. */
+/* The most one encoder update of size bytes writes with lines of line_length, from any column;
+ * a constant expression for sizes up to SIZE_MAX / 4 and any line length. A finish writes at most B90_ENCODER_FINISH_MAX. */
 #define B90_ENCODED_CHARS_MAX(size) ((size) / 4 * 5 + ((size) % 4 + 3) / 4 * 5)
-#define B90_ENCODER_UPDATE_MAX(size, line_length) \
-  (B90_ENCODED_CHARS_MAX(size) +                  \
-   ((line_length) == 0 ? 0 : (B90_ENCODED_CHARS_MAX(size) + (line_length)-1) / (line_length)))
+#define B90_ENCODER_UPDATE_MAX(size, line_length)                                     \
+  (B90_ENCODED_CHARS_MAX(size) + ((line_length) == 0                                  \
+                                      ? 0                                             \
+                                      : B90_ENCODED_CHARS_MAX(size) / (line_length) + \
+                                            (B90_ENCODED_CHARS_MAX(size) % (line_length) != 0)))
 #define B90_ENCODER_FINISH_MAX 8
 
 typedef struct b90_decoder {
@@ -207,8 +211,9 @@ B90_API void b90_checker_finish(b90_checker* checker, b90_check_result* result);
  * place with the decoder, as b90_decoder_update_in_place does, in one pass: only the bytes of
  * the groups that end before the first fault are written. Once the checker holds a fault
  * nothing more is written and the decoder holds no digits, so its finish writes nothing; check
- * the final group with b90_checker_finish before finishing the decoder. b90 --strict decodes
- * this way. */
+ * the final group with b90_checker_finish before finishing the decoder. The decoder and the
+ * checker start together, from their inits, and go on together: a pair whose digits differ is
+ * refused with B90_INVALID_ARGUMENT. b90 --strict decodes this way. */
 B90_API b90_status b90_decoder_update_in_place_checked(b90_decoder* decoder, b90_checker* checker,
                                                        void* buffer, size_t size, size_t* written);
 /* Where the next byte of text stands: its offset from 0 and its line from 1, counted across

@@ -1,7 +1,11 @@
 // The argument checks every call of the C API shares.
 #pragma once
 
+#include <b90.h>
+
 #include <cstddef>
+
+#include "format/format.hpp"
 
 namespace b90::api {
 
@@ -14,6 +18,22 @@ inline bool valid_buffers(const void* input, std::size_t size, const void* outpu
   }
   *written = 0;
   return (input != nullptr || size == 0) && (output != nullptr || capacity == 0);
+}
+
+// Whether a stream's state is one the library could have left. The state is caller memory, and
+// the kernels size their copies and their room by it: a state written over by something else
+// must be refused, not followed out of its buffers.
+inline bool valid_state(const b90_decoder& decoder) {
+  return decoder.carry_size < GROUP_CHARS;
+}
+
+inline bool valid_state(const b90_encoder& encoder) {
+  return encoder.carry_size < GROUP_BYTES &&
+         (encoder.line_length == 0 ? encoder.column == 0 : encoder.column < encoder.line_length);
+}
+
+inline bool valid_state(const b90_checker& checker) {
+  return checker.digits < GROUP_CHARS;
 }
 
 }  // namespace b90::api
