@@ -171,6 +171,17 @@ function createCodec(instance, requestedKernel) {
     return Math.min(lineLength, 0xffffffff);
   }
 
+  // The module has one state and one set of buffers, and a call holds them from its first write
+  // to its last read. Nothing of the caller's runs meanwhile unless the caller has replaced a
+  // built-in that a call uses (a method of String, of typed arrays or of Buffer): a call of
+  // ours begun from there is refused before it touches them, as it would wreck the one it
+  // interrupts. Arguments are read, with any getter of theirs, before a call holds them.
+  let busy = false;
+  function hold() {
+    if (busy) throw new Error("b90: a call began in the middle of another, from a replaced built-in");
+    busy = true;
+  }
+
   function succeeded(written) {
     // The buffers are sized for every piece, so only a state out of order fails.
     if (written < 0) throw new Error("b90: the module refused a call it should take");
@@ -199,8 +210,13 @@ function createCodec(instance, requestedKernel) {
     #finished = false;
 
     constructor(init) {
-      init();
-      this.#bytes.set(heap.subarray(STATE, STATE + STATE_SIZE));
+      hold();
+      try {
+        init();
+        this.#bytes.set(heap.subarray(STATE, STATE + STATE_SIZE));
+      } finally {
+        busy = false;
+      }
     }
 
     // Runs `call` on this state; finishing ends the stream.
@@ -328,28 +344,38 @@ function createCodec(instance, requestedKernel) {
     // built-in set reads a view's own bytes, whatever properties it has.
     if (options === undefined && data instanceof Uint8Array) {
       const size = arrayLength.call(data);
-      if (size < SMALL_DATA) return encodeSmall(data, size, LINE_LENGTH);
       if (size <= DATA_SIZE) {
-        heap.set(data, DATA);
-        return asciiString(TEXT, TEXT + succeeded(wasm.encode(size, LINE_LENGTH)));
+        hold();
+        try {
+          if (size < SMALL_DATA) return encodeSmall(data, size, LINE_LENGTH);
+          heap.set(data, DATA);
+          return asciiString(TEXT, TEXT + succeeded(wasm.encode(size, LINE_LENGTH)));
+        } finally {
+          busy = false;
+        }
       }
     }
     // The options first: their getters could resize the data's buffer.
     const lineLength = lineLengthOf(options);
     const bytes = dataOf(data);
     const size = bytes.length;
-    if (size < SMALL_DATA) return encodeSmall(bytes, size, lineLength);
     const length = encodedLength(size, lineLength);
     ensureStringFits(length, "encode");
-    if (size <= DATA_SIZE) {
-      heap.set(bytes, DATA);
-      return asciiString(TEXT, TEXT + succeeded(wasm.encode(size, lineLength)));
+    hold();
+    try {
+      if (size < SMALL_DATA) return encodeSmall(bytes, size, lineLength);
+      if (size <= DATA_SIZE) {
+        heap.set(bytes, DATA);
+        return asciiString(TEXT, TEXT + succeeded(wasm.encode(size, lineLength)));
+      }
+      wasm.encoder_init(lineLength);
+      const text = textCollector(length);
+      encodePieces(null, bytes, text.take);
+      text.take(succeeded(wasm.encoder_finish()));
+      return text.string();
+    } finally {
+      busy = false;
     }
-    wasm.encoder_init(lineLength);
-    const text = textCollector(length);
-    encodePieces(null, bytes, text.take);
-    text.take(succeeded(wasm.encoder_finish()));
-    return text.string();
   }
 
   class Encoder {
@@ -367,14 +393,24 @@ function createCodec(instance, requestedKernel) {
       this.#state.ensureOpen();
       // The most an update writes: its groups and a carried one, and the line feeds among them.
       ensureStringFits(encodedLength(bytes.length + 3, this.#lineLength), "Encoder.update");
-      const pieces = [];
-      encodePieces(this.#state, bytes, (written) => pieces.push(asciiString(TEXT, TEXT + written)));
-      return pieces.length === 1 ? pieces[0] : pieces.join("");
+      hold();
+      try {
+        const pieces = [];
+        encodePieces(this.#state, bytes, (written) => pieces.push(asciiString(TEXT, TEXT + written)));
+        return pieces.length === 1 ? pieces[0] : pieces.join("");
+      } finally {
+        busy = false;
+      }
     }
 
     finish() {
-      const written = succeeded(this.#state.run(() => wasm.encoder_finish(), true));
-      return asciiString(TEXT, TEXT + written);
+      hold();
+      try {
+        const written = succeeded(this.#state.run(() => wasm.encoder_finish(), true));
+        return asciiString(TEXT, TEXT + written);
+      } finally {
+        busy = false;
+      }
     }
   }
 
@@ -455,21 +491,27 @@ function createCodec(instance, requestedKernel) {
   }
 
   function decode(text) {
-    if (typeof text === "string" && text.length < SMALL_TEXT) return decodeSmall(text, text.length);
-    if (text instanceof Uint8Array) {
-      const size = arrayLength.call(text);
-      if (size < SMALL_TEXT) return decodeSmall(text, size);
+    // A string, or a short Uint8Array, is read as it is; anything else through a view of our own.
+    let input = text;
+    let size = typeof text === "string" ? text.length
+      : text instanceof Uint8Array ? arrayLength.call(text) : SMALL_TEXT;
+    if (typeof text !== "string" && size >= SMALL_TEXT) {
+      input = textOf(text);
+      size = input.length;
     }
-    const input = textOf(text);
-    const size = input.length;
-    if (size < SMALL_TEXT) return decodeSmall(input, size);
-    if (size <= TEXT_PIECE) {
-      putText(input, 0, size);
-      const written = succeeded(wasm.decode(size));
-      return heap.slice(DATA, DATA + written);
+    hold();
+    try {
+      if (size < SMALL_TEXT) return decodeSmall(input, size);
+      if (size <= TEXT_PIECE) {
+        putText(input, 0, size);
+        const written = succeeded(wasm.decode(size));
+        return heap.slice(DATA, DATA + written);
+      }
+      wasm.decoder_init();
+      return decodePieces(input, 0, wasm.decoder_update, wasm.decoder_finish);
+    } finally {
+      busy = false;
     }
-    wasm.decoder_init();
-    return decodePieces(input, 0, wasm.decoder_update, wasm.decoder_finish);
   }
 
   class Decoder {
@@ -483,20 +525,30 @@ function createCodec(instance, requestedKernel) {
       const input = textOf(text);
       this.#state.ensureOpen();
       const size = input.length;
-      if (size <= TEXT_PIECE) {
-        putText(input, 0, size);
-        const written = succeeded(this.#state.run(() => wasm.decoder_update(size)));
-        return heap.slice(DECODED, DECODED + written);
+      hold();
+      try {
+        if (size <= TEXT_PIECE) {
+          putText(input, 0, size);
+          const written = succeeded(this.#state.run(() => wasm.decoder_update(size)));
+          return heap.slice(DECODED, DECODED + written);
+        }
+        const state = this.#state;
+        const carry = state.run(() => wasm.decoder_carry());
+        return decodePieces(input, carry, (count) => state.run(() => wasm.decoder_update(count)),
+                             null);
+      } finally {
+        busy = false;
       }
-      const state = this.#state;
-      const carry = state.run(() => wasm.decoder_carry());
-      return decodePieces(input, carry, (count) => state.run(() => wasm.decoder_update(count)),
-                           null);
     }
 
     finish() {
-      const written = succeeded(this.#state.run(() => wasm.decoder_finish(), true));
-      return heap.slice(DATA, DATA + written);
+      hold();
+      try {
+        const written = succeeded(this.#state.run(() => wasm.decoder_finish(), true));
+        return heap.slice(DATA, DATA + written);
+      } finally {
+        busy = false;
+      }
     }
   }
 
@@ -523,13 +575,18 @@ function createCodec(instance, requestedKernel) {
 
   function check(text) {
     const input = textOf(text);
-    if (input.length <= TEXT_PIECE) {
-      putText(input, 0, input.length);
-      return faultOf(wasm.check(input.length));
+    hold();
+    try {
+      if (input.length <= TEXT_PIECE) {
+        putText(input, 0, input.length);
+        return faultOf(wasm.check(input.length));
+      }
+      wasm.checker_init();
+      checkPieces(input, wasm.checker_update);
+      return faultOf(wasm.checker_finish());
+    } finally {
+      busy = false;
     }
-    wasm.checker_init();
-    checkPieces(input, wasm.checker_update);
-    return faultOf(wasm.checker_finish());
   }
 
   class Checker {
@@ -543,12 +600,22 @@ function createCodec(instance, requestedKernel) {
       const input = textOf(text);
       this.#state.ensureOpen();
       const state = this.#state;
-      checkPieces(input, (count) => state.run(() => wasm.checker_update(count)));
+      hold();
+      try {
+        checkPieces(input, (count) => state.run(() => wasm.checker_update(count)));
+      } finally {
+        busy = false;
+      }
     }
 
     // The verdict on the whole text; it ends the stream, as the other finishes do.
     finish() {
-      return faultOf(this.#state.run(() => wasm.checker_finish(), true));
+      hold();
+      try {
+        return faultOf(this.#state.run(() => wasm.checker_finish(), true));
+      } finally {
+        busy = false;
+      }
     }
   }
 

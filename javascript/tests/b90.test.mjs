@@ -457,3 +457,44 @@ test("B90_KERNEL: a kernel of this module, one of another build's, or no kernel'
     assert.ok(run.stderr.includes(`Error: B90_KERNEL names no kernel: '${kernel}' (the kernels are scalar, sse4.1, avx2, avx512, neon and simd128)\n`), run.stderr);
   }
 });
+
+test("a call begun from a replaced built-in in the middle of another is refused; the other holds", () => {
+  // Text of more than one of the module's pieces, so that a one-shot decode and check cut it
+  // with String.prototype.slice between calls into the module.
+  const data = randomBytes((2 << 20) + 7);
+  const text = b90.encode(data);
+  const entries = {
+    encode: () => b90.encode(new Uint8Array(100)),
+    decode: () => b90.decode("!".repeat(100)),
+    check: () => b90.check("!!!!!"),
+    Encoder: () => new b90.Encoder({ lineLength: 200 }).update(new Uint8Array(50)),
+    Decoder: () => new b90.Decoder().update("!!!"),
+    Checker: () => new b90.Checker(),
+  };
+  const slice = String.prototype.slice;
+  for (const [name, call] of Object.entries(entries)) {
+    const refusals = [];
+    String.prototype.slice = function (...args) {
+      try {
+        call();
+      } catch (error) {
+        refusals.push(String(error));
+      }
+      return slice.apply(this, args);
+    };
+    let decoded;
+    let fault;
+    try {
+      decoded = b90.decode(text);
+      fault = b90.check(text);
+    } finally {
+      String.prototype.slice = slice;
+    }
+    assert.ok(refusals.length > 0 && refusals.every((r) => /began in the middle of another/.test(r)),
+              `${name}: ${refusals[0]}`);
+    assert.deepEqual(Buffer.from(decoded), data, name);
+    assert.equal(fault, null, name);
+  }
+  // Nothing was left held.
+  assert.equal(b90.decode(b90.encode(data.subarray(0, 1000))).length, 1000);
+});
