@@ -55,6 +55,9 @@ struct Writer<W: Write, S: Stream> {
     start: usize,
     end: usize,
     finished: bool,
+    /// Set while the writer under is called, and left set if it panicked: the drop then leaves
+    /// it alone, as `std::io::BufWriter` does, since a second panic in the unwinding would abort.
+    panicked: bool,
 }
 
 impl<W: Write, S: Stream> Writer<W, S> {
@@ -67,6 +70,7 @@ impl<W: Write, S: Stream> Writer<W, S> {
             start: 0,
             end: 0,
             finished: false,
+            panicked: false,
         }
     }
 
@@ -84,9 +88,13 @@ impl<W: Write, S: Stream> Writer<W, S> {
                 .inner
                 .as_mut()
                 .expect("the writer is there until finish takes it");
-            match inner.write(&self.buffer[start..end]) {
+            self.panicked = true;
+            let result = inner.write(&self.buffer[start..end]);
+            self.panicked = false;
+            match result {
                 Ok(0) => return Err(io::ErrorKind::WriteZero.into()),
-                Ok(n) => self.start += n,
+                // A count past what it was given is taken as all of it.
+                Ok(n) => self.start += n.min(end - start),
                 Err(error) => return Err(error),
             }
         }
@@ -114,7 +122,14 @@ impl<W: Write, S: Stream> Writer<W, S> {
 
     fn flush(&mut self) -> io::Result<()> {
         self.dump()?;
-        self.inner().flush()
+        self.flush_inner()
+    }
+
+    fn flush_inner(&mut self) -> io::Result<()> {
+        self.panicked = true;
+        let result = self.inner().flush();
+        self.panicked = false;
+        result
     }
 
     fn try_finish(&mut self) -> io::Result<()> {
@@ -125,7 +140,7 @@ impl<W: Write, S: Stream> Writer<W, S> {
             self.finished = true;
         }
         self.dump()?;
-        self.inner().flush()
+        self.flush_inner()
     }
 
     fn finish(&mut self) -> io::Result<W> {
@@ -139,7 +154,7 @@ impl<W: Write, S: Stream> Writer<W, S> {
 
 impl<W: Write, S: Stream> Drop for Writer<W, S> {
     fn drop(&mut self) {
-        if self.inner.is_some() {
+        if self.inner.is_some() && !self.panicked {
             let _ = self.try_finish();
         }
     }
@@ -152,7 +167,8 @@ impl<W: Write, S: Stream> Drop for Writer<W, S> {
 /// The text of each write is written to the writer below by the next write, flush or finish.
 /// [`finish`](Encoder::finish) writes the last partial group and the line feed that ends the
 /// last line, flushes the writer below and gives it back. An encoder dropped unfinished writes
-/// that tail too but ignores any error, as `flate2`'s encoders do: call `finish` to see them.
+/// that tail too but ignores any error, as `flate2`'s encoders do: call `finish` to see them;
+/// unless the writer below panicked, which it is then not given again.
 ///
 /// ```
 /// use std::io::Write;
@@ -275,7 +291,8 @@ impl<W: Write + fmt::Debug> fmt::Debug for Encoder<W> {
 /// The data of each write is written to the writer below by the next write, flush or finish.
 /// [`finish`](Decoder::finish) writes the bytes of the last partial group, flushes the writer
 /// below and gives it back. A decoder dropped unfinished writes them too but ignores any error,
-/// as `flate2`'s decoders do: call `finish` to see them.
+/// as `flate2`'s decoders do: call `finish` to see them; unless the writer below panicked,
+/// which it is then not given again.
 ///
 /// ```
 /// use std::io::Write;

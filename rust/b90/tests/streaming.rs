@@ -354,6 +354,35 @@ fn a_failing_writer_below_reports_its_error() {
     );
 }
 
+/// A writer below that panics is not written again by the drop in the unwinding, as
+/// `std::io::BufWriter` does not: a second panic there would abort the process.
+#[test]
+fn a_writer_below_that_panics_is_left_alone_by_the_drop() {
+    struct Panicking(usize);
+    impl Write for Panicking {
+        fn write(&mut self, _: &[u8]) -> io::Result<usize> {
+            self.0 += 1;
+            assert!(self.0 == 1, "written again after its panic");
+            panic!("the writer below gave up");
+        }
+        fn flush(&mut self) -> io::Result<()> {
+            Ok(())
+        }
+    }
+    let unwound = std::panic::catch_unwind(|| {
+        let mut encoder = b90::write::Encoder::new(Panicking(0), 0);
+        encoder.write_all(&[7; 100]).unwrap();
+        let _ = encoder.flush();
+    });
+    assert!(unwound.is_err());
+    let unwound = std::panic::catch_unwind(|| {
+        let mut decoder = b90::write::Decoder::new(Panicking(0));
+        decoder.write_all(b"!!!!!!!!!!").unwrap();
+        let _ = decoder.try_finish();
+    });
+    assert!(unwound.is_err());
+}
+
 #[test]
 fn every_type_can_be_shared_between_threads() {
     fn shared<T: Send + Sync>() {}
