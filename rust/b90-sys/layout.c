@@ -92,6 +92,7 @@ static const struct b90_sys_layout_entry entries[] = {
     ENCODER_UPDATE_MAX(7, 0),
     ENCODER_UPDATE_MAX(61, 76),
     ENCODER_UPDATE_MAX(1000003, 3),
+    ENCODER_UPDATE_MAX(8, SIZE_MAX),
 };
 
 /* The table and, through count, its length. */

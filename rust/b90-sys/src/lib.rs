@@ -137,18 +137,19 @@ pub const fn B90_ENCODED_CHARS_MAX(size: usize) -> usize {
         .wrapping_mul(5)
         .wrapping_add((size % 4 + 3) / 4 * 5)
 }
-/// The most one encoder update of `size` bytes writes with lines of `line_length`; for sizes
-/// up to `usize::MAX / 4` and line lengths that leave the sum of the two below `usize::MAX`.
+/// The most one encoder update of `size` bytes writes with lines of `line_length`, from any
+/// column; for sizes up to `usize::MAX / 4` and any line length.
 ///
 /// ```
 /// assert_eq!(b90_sys::B90_ENCODER_UPDATE_MAX(8, 0), 10);
 /// assert_eq!(b90_sys::B90_ENCODER_UPDATE_MAX(8, 4), 13);
+/// assert_eq!(b90_sys::B90_ENCODER_UPDATE_MAX(8, usize::MAX), 11);
 /// ```
 pub const fn B90_ENCODER_UPDATE_MAX(size: usize, line_length: usize) -> usize {
     let chars = B90_ENCODED_CHARS_MAX(size);
     let line_feeds = match line_length {
         0 => 0,
-        _ => chars.wrapping_add(line_length).wrapping_sub(1) / line_length,
+        _ => chars / line_length + (chars % line_length != 0) as usize,
     };
     chars.wrapping_add(line_feeds)
 }

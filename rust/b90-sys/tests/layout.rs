@@ -111,6 +111,10 @@ fn rust_layout() -> Vec<(String, usize)> {
             B90_ENCODER_UPDATE_MAX(n, l),
         ));
     }
+    entries.push((
+        "B90_ENCODER_UPDATE_MAX(8, SIZE_MAX)".to_string(),
+        B90_ENCODER_UPDATE_MAX(8, usize::MAX),
+    ));
     entries
 }
 

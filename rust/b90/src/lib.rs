@@ -577,13 +577,7 @@ impl Encoder {
         if data_len > usize::MAX / 4 {
             return usize::MAX;
         }
-        // B90_ENCODER_UPDATE_MAX's rounding overflows for line lengths near usize::MAX; an update
-        // ends at most chars / line_length + 1 lines, whatever the column it starts at.
-        let chars = sys::B90_ENCODED_CHARS_MAX(data_len);
-        match self.raw.line_length {
-            0 => chars,
-            line_length => chars + chars / line_length + 1,
-        }
+        sys::B90_ENCODER_UPDATE_MAX(data_len, self.raw.line_length)
     }
 
     /// Encodes the next piece of data into `out` and returns the length of the text written.

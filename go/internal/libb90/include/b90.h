@@ -46,9 +46,10 @@ B90_API const char* b90_kernel(void);
 typedef enum b90_status {
   B90_OK = 0,
   B90_OUTPUT_TOO_SMALL, /* *written is 0; retry with more room (decoding may have used the room) */
-  B90_INVALID_ARGUMENT, /* a null pointer where a buffer of some size or a result is needed, or a
-                         * size whose result does not fit in size_t; a null pointer with a size of
-                         * 0 is an empty buffer, and every call takes it */
+  B90_INVALID_ARGUMENT, /* a null pointer where a buffer of some size or a result is needed, a
+                         * size whose result does not fit in size_t, or a stream's state that no
+                         * call could have left; a null pointer with a size of 0 is an empty
+                         * buffer, and every call takes it */
   B90_FINISHED          /* the stream was already finished */
 } b90_status;
 
