@@ -104,7 +104,8 @@ B90_API b90_status b90_decode(const void* text, size_t size, void* data, size_t 
 #define B90_DECODER_FINISH_MAX 3
 
 /* The most one encoder update of size bytes writes with lines of line_length, from any column;
- * a constant expression for sizes up to SIZE_MAX / 4 and any line length. A finish writes at most B90_ENCODER_FINISH_MAX. */
+ * a constant expression for sizes up to SIZE_MAX / 4 and any line length. A finish writes at most
+ * B90_ENCODER_FINISH_MAX. */
 #define B90_ENCODED_CHARS_MAX(size) ((size) / 4 * 5 + ((size) % 4 + 3) / 4 * 5)
 #define B90_ENCODER_UPDATE_MAX(size, line_length)                                     \
   (B90_ENCODED_CHARS_MAX(size) + ((line_length) == 0                                  \
