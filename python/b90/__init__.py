@@ -86,6 +86,15 @@ def decode(text, *, strict: bool = False) -> bytes:
     ``binascii.Error``. A ``str`` with other than ASCII characters raises ValueError.
     """
     if strict:
+        if not isinstance(text, (bytes, str)):
+            # A buffer that another thread may write meanwhile is read once, so that the bytes
+            # decoded are the bytes checked.
+            try:
+                with memoryview(text) as view:
+                    if view.contiguous:
+                        text = view.tobytes()
+            except TypeError:
+                pass  # not bytes-like: check says so
         fault = check(text)
         if fault is not None:
             raise FaultError(fault)

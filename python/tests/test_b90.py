@@ -233,3 +233,23 @@ def test_a_forced_kernel_is_run_or_refused(kernel, refused):
     else:
         assert run.returncode == 0, run.stderr
         assert run.stdout == "4869210a6f6b\n"
+
+
+def test_strict_decode_gives_the_bytes_it_checked(monkeypatch):
+    """A buffer written by another thread between the check and the decode: the data is that of
+    the text checked, never of text the check did not see."""
+    data = bytes(range(40))
+    for kind in (bytearray, lambda text: memoryview(bytearray(text))):
+        text = kind(b90.encode(data))
+        real_check = b90.check
+
+        def check_then_overwrite(checked):
+            fault = real_check(checked)
+            text[0:5] = b"zzzzz"  # a group above 2**32 - 1
+            return fault
+
+        monkeypatch.setattr(b90, "check", check_then_overwrite)
+        assert b90.decode(text, strict=True) == data
+        monkeypatch.undo()
+        with pytest.raises(b90.FaultError):
+            b90.decode(text, strict=True)
