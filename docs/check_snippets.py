@@ -21,10 +21,18 @@ What a block's info string asks for:
                       .venv/bin/python, or run with node as an ES module; it must succeed
     pycon             a Python session (>>> and ...), replayed by doctest with .venv/bin/python
     LANG file=PATH    not run: written to PATH (from the current folder), for the blocks after it
+    rust, go, sql     a file of a project that a later block builds: only with file=PATH (or
+                      marked not run, below)
     text, cmake, ...  not code to run (the list is NOT_CODE below); any other language fails
 
+A console block whose info string has the word `stdout` (```` ```console stdout ````) is compared
+with its standard output only: for a program whose libraries may log to standard error on their
+own (Dask's cluster, when a slow machine makes its shutdown wait), where the page promises only
+what the program prints.
+
 Every relative link of a page must name a file of the tree, and every #anchor a heading of
-its page (as GitHub makes anchors of headings).
+its page (as GitHub makes anchors of headings); the links of the bindings' own pages (BINDING_PAGES)
+are checked too, though their blocks are not run.
 
 A comment on the line before a fence says what else to do with the block:
 
@@ -51,6 +59,12 @@ TOP = pathlib.Path(__file__).resolve().parent.parent
 RUN = {"console", "sh", "c", "python", "pycon", "js"}
 ALIASES = {"bash": "sh", "shell": "sh", "javascript": "js", "mjs": "js"}
 NOT_CODE = {"text", "cmake", "gitattributes", "ini", "diff", "json", "toml", "tsv", "html"}
+# Files of a project a later block builds (a Cargo project, a Go module), or statements for a
+# server: written with file=PATH, never run by themselves.
+FILE_ONLY = {"rust", "go", "sql"}
+# The bindings' own pages, whose links are checked (their blocks are the bindings' to run).
+BINDING_PAGES = ["python/README.md", "javascript/src/README.md", "rust/README.md", "go/README.md",
+                 "sql/README.md"]
 TIMEOUT = 300
 FENCE = re.compile(r"^(?P<indent> *)(?P<fence>```+|~~~+)\s*(?P<info>.*)$")
 MARKER = re.compile(r"^\s*<!--\s*(?P<what>not run|run by CI)\s*(?::\s*(?P<why>.*?))?\s*-->\s*$")
@@ -77,7 +91,7 @@ def blocks_of(page, path):
         indent, fence = len(opening["indent"]), opening["fence"]
         words = opening["info"].split()
         language = ALIASES.get(words[0], words[0]) if words else ""
-        options = dict(word.split("=", 1) for word in words[1:] if "=" in word)
+        options = dict(word.partition("=")[::2] for word in words[1:])
         marker = MARKER.match(lines[index - 1]) if index > 0 else None
         body, index = [], index + 1
         while index < len(lines) and not lines[index].strip().startswith(fence[0] * len(fence)):
@@ -159,8 +173,14 @@ class Runner:
                         GIT_COMMITTER_NAME="Docs", GIT_COMMITTER_EMAIL="docs@example.org",
                         GIT_CONFIG_NOSYSTEM="1")
         self.env.pop("B90_KERNEL", None)
+        # rustup's proxies (a cargo of its own before Debian's on PATH) find their toolchains
+        # under the real home.
+        rustup = pathlib.Path.home() / ".rustup"
+        if "RUSTUP_HOME" not in self.env and rustup.is_dir():
+            self.env["RUSTUP_HOME"] = str(rustup)
         (scratch / "home").mkdir()
         self.serial = 0
+        self.warming = {}
         self.times = []
         self.cwd = tree
         self.where_file = scratch / "cwd"
@@ -200,11 +220,29 @@ class Runner:
         if done.returncode != 0:
             sys.exit(f"{what} failed:\n{done.stdout}")
 
+    def warm(self, tool, argv, cwd):
+        """Builds in the background what the blocks that use `tool` build again, into the caches
+        they use (on two cores the Go package's cgo sources, compiled one at a time, overlap the
+        README's one-core steps); a block that names the tool waits for it first."""
+        if shutil.which(argv[0]) and cwd.is_dir():
+            self.warming[tool] = subprocess.Popen(argv, cwd=cwd, env=self.env,
+                                                  stdin=subprocess.DEVNULL,
+                                                  stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL)
+
+    def settle(self, text=None):
+        """Waits for the warm-ups the text names (all, without a text)."""
+        for tool, process in list(self.warming.items()):
+            if text is None or re.search(rf"(^|[\s(]){re.escape(tool)}\s", text, re.MULTILINE):
+                process.wait()
+                del self.warming[tool]
+
     def block(self, block):
+        self.settle(block.text)
         language = block.language
         if not language:
             return self.fail(block, "a fence with no language: say what it is")
-        if language not in RUN | NOT_CODE:
+        if language not in RUN | NOT_CODE | FILE_ONLY:
             return self.fail(block, f"unknown language {language!r}: add it to NOT_CODE or mark it")
         if block.marker == "not run":
             if not block.reason:
@@ -218,6 +256,9 @@ class Runner:
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(block.text, encoding="utf-8")
             return self.count("written to a file")
+        if language in FILE_ONLY:
+            return self.fail(block, f"a {language} block is a file a later block builds: say "
+                             f"`{language} file=PATH`, or mark it not run")
         if language in NOT_CODE:
             return self.count("not code")
         start = time.monotonic()
@@ -245,7 +286,9 @@ class Runner:
             commands = console_commands(block.text)
         except ValueError as error:
             return self.fail(block, str(error))
-        script = ["exec 2>&1 </dev/null"]
+        # Standard error with the output, or (stdout) apart, shown only if the block fails.
+        errors = self.scratch / f"stderr{self.serial}"
+        script = [f"exec 2>'{errors}' </dev/null" if "stdout" in block.options else "exec 2>&1 </dev/null"]
         for number, (command, _) in enumerate(commands):
             script += [f"printf '\\001{number}\\001'", command]
         script.append("printf '\\001end\\001'")
@@ -261,8 +304,10 @@ class Runner:
             if got == [""]:
                 got = []
             if got != want:
+                logged = errors.read_text(errors="replace") if errors.exists() else ""
                 self.fail(block, f"`{command}` printed\n" + "\n".join(got) +
-                          "\n  where the page shows\n" + "\n".join(want))
+                          "\n  where the page shows\n" + "\n".join(want) +
+                          (f"\n  and standard error held\n{logged}" if logged else ""))
 
     def run_sh(self, block):
         done = self.run(["bash", "-e", "-o", "pipefail", str(self.script([block.text]))])
@@ -336,8 +381,12 @@ def main():
     if not (TOP / "build/release/b90").exists():
         sys.exit("no build/release/b90: run `cmake --workflow --preset release` first")
     scratch = pathlib.Path(tempfile.mkdtemp(prefix="snippets."))
+    runner = None
     try:
         runner = Runner(copy_tree(scratch), scratch)
+        runner.warm("go", ["env", "GOPROXY=off", "go", "build", "./..."], runner.tree / "go")
+        for page in BINDING_PAGES if not arguments.pages else []:
+            runner.failures += [f"FAIL {link}" for link in broken_links(page)]
         for page in pages:
             runner.failures += [f"FAIL {link}" for link in broken_links(page)]
             runner.cwd = runner.tree
@@ -357,6 +406,8 @@ def main():
             print(f"kept {scratch}")
         return 1 if runner.failures else 0
     finally:
+        if runner is not None:
+            runner.settle()
         if not arguments.keep:
             shutil.rmtree(scratch, ignore_errors=True)
 
