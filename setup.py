@@ -1,12 +1,15 @@
 """Builds the b90 package's extension over libb90, compiled first as static libraries."""
 
+import os
 import platform
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import setuptools
 from setuptools import Extension, setup
+from setuptools.command.build_clib import build_clib
 
 DEBIAN_PYTHON = "/usr/bin/python3"
 
@@ -66,6 +69,26 @@ def library_sources():
     return sources, macros
 
 
+class parallel_build_clib(build_clib):
+    """build_clib with each library's sources compiled at once on every core: the library's
+    kernels take most of the build, one at a time."""
+
+    def build_libraries(self, libraries):
+        for name, info in libraries:
+            sources = list(info["sources"])
+
+            def compile_one(source):
+                return self.compiler.compile(
+                    [source], output_dir=self.build_temp, macros=info.get("macros"),
+                    include_dirs=info.get("include_dirs"), extra_postargs=info.get("cflags"),
+                    debug=self.debug)
+
+            with ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+                objects = [o for compiled in pool.map(compile_one, sources) for o in compiled]
+            self.compiler.create_static_lib(objects, name, output_dir=self.build_clib,
+                                            debug=self.debug)
+
+
 sources, macros = library_sources()
 common = {"include_dirs": ["include", "lib"], "macros": macros}
 setup(
@@ -82,4 +105,5 @@ setup(
         ("b90_c", {**common, "sources": [s for s in sources if s.endswith(".c")], "cflags": ["-std=c99"]}),
     ],
     ext_modules=[Extension("b90._b90", sources=["python/b90/_b90.c"], include_dirs=["include"])],
+    cmdclass={"build_clib": parallel_build_clib},
 )
