@@ -13,12 +13,12 @@
 // not where its first [Fault] lies; [DecodeStrict] and [NewStrictDecoder] decode only the
 // groups before it.
 //
-// The work is done by libb90, the C library, with the vector kernels (AVX2, SSE4.1, NEON) this
-// CPU runs, picked at run time; [Kernel] names the one in use. Inputs too short for a call
-// into C to pay are handled in Go, with the same answers. The package compiles the library's
-// sources, bundled with it, through cgo, so building it needs a C and C++ compiler (GCC 12 or
-// Clang) and nothing else; with the build tag b90_system it links the system's libb90 through
-// pkg-config instead.
+// The work is done by libb90, the C library, with the vector kernels (AVX-512, AVX2, SSE4.1,
+// NEON) this CPU runs, picked at run time; [Kernel] names the one in use. Inputs too short for
+// a call into C to pay are handled in Go, with the same answers. The package compiles the
+// library's sources, bundled with it, through cgo, so building it needs a C and C++ compiler
+// (GCC 12 or Clang) and nothing else; with the build tag b90_system it links the system's
+// libb90 through pkg-config instead.
 //
 // The functions are safe to call from any number of goroutines. Each stream (the values
 // [NewEncoder], [NewDecoder] and [NewStrictDecoder] return, and a [Checker]) holds a lock of
@@ -56,9 +56,10 @@ func init() {
 // Version returns the version of libb90 the package runs on, such as "0.4.0".
 func Version() string { return version }
 
-// Kernel returns the name of the kernel the calls run on: "scalar", "sse4.1", "avx2", "neon",
-// or another that libb90 adds. It is the fastest this CPU runs, or the one that B90_KERNEL
-// names; a name this build lacks or this CPU cannot run is as if B90_KERNEL were unset.
+// Kernel returns the name of the kernel the calls run on: "scalar", "sse4.1", "avx2",
+// "avx512", "neon", or another that libb90 adds. It is the fastest this CPU runs, or the one
+// that B90_KERNEL names; a name this build lacks or this CPU cannot run is as if B90_KERNEL
+// were unset.
 func Kernel() string { return kernel }
 
 // Below these input sizes (data bytes to encode, text bytes otherwise) a call into C costs more

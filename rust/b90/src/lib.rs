@@ -64,7 +64,8 @@ pub fn version() -> &'static str {
     static_str(unsafe { sys::b90_version() })
 }
 
-/// The kernel every call runs on: `"scalar"`, `"sse4.1"`, `"avx2"`, `"neon"` or `"simd128"`.
+/// The kernel every call runs on: `"scalar"`, `"sse4.1"`, `"avx2"`, `"avx512"`, `"neon"` or
+/// `"simd128"`.
 ///
 /// It is the fastest this CPU supports, or the one that `B90_KERNEL` names when the first call
 /// needs a kernel.

@@ -34,8 +34,8 @@ extern "C" {
 /* The version the library was built as, B90_VERSION_STRING of its own build. */
 B90_API const char* b90_version(void);
 
-/* The kernel every call runs on: "scalar", "sse4.1", "avx2", "neon" or, in WebAssembly,
- * "simd128". It is the fastest this CPU supports, or the one that the environment variable
+/* The kernel every call runs on: "scalar", "sse4.1", "avx2", "avx512", "neon" or, in
+ * WebAssembly, "simd128". It is the fastest this CPU supports, or the one that the environment variable
  * B90_KERNEL names when the library first needs a kernel, so that tests can run on each. A name
  * of a kernel of any build ("scalar", "sse4.1", "avx2", "avx512", "neon", "simd128") that this
  * build lacks or this CPU cannot run is as if B90_KERNEL were unset: the fastest runs, and this
