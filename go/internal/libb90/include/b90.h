@@ -35,12 +35,13 @@ extern "C" {
 B90_API const char* b90_version(void);
 
 /* The kernel every call runs on: "scalar", "sse4.1", "avx2", "avx512", "neon" or, in
- * WebAssembly, "simd128". It is the fastest this CPU supports, or the one that the environment variable
- * B90_KERNEL names when the library first needs a kernel, so that tests can run on each. A name
- * of a kernel of any build ("scalar", "sse4.1", "avx2", "avx512", "neon", "simd128") that this
- * build lacks or this CPU cannot run is as if B90_KERNEL were unset: the fastest runs, and this
- * names it, so a caller can tell. NULL when B90_KERNEL names no kernel of any build: the calls
- * then run on the fastest, and a program should refuse to go on, as b90 does. */
+ * WebAssembly, "simd128". It is the fastest this CPU supports, or the one that the environment
+ * variable B90_KERNEL names when the library first needs a kernel, so that tests can run on
+ * each. A name of a kernel of any build ("scalar", "sse4.1", "avx2", "avx512", "neon",
+ * "simd128") that this build lacks or this CPU cannot run is as if B90_KERNEL were unset: the
+ * fastest runs, and this names it, so a caller can tell. NULL when B90_KERNEL names no kernel
+ * of any build: the calls then run on the fastest, and a program should refuse to go on, as
+ * b90 does. */
 B90_API const char* b90_kernel(void);
 
 typedef enum b90_status {
