@@ -12,8 +12,16 @@ namespace b90::arm {
 
 namespace {
 
+// The short way a function of its own, so that the long way's loops are laid out as they are
+// without it.
+B90_KERNEL_ENTRY __attribute__((noinline)) decode_result decode_short(decode_job& job) {
+  return generic::decode_short<neon>(job);
+}
+
 B90_KERNEL_ENTRY decode_result decode(decode_job& job) {
-  return generic::decode<neon>(job);
+  return generic::goes_short<neon>(job.text, job.size, job.counts)
+             ? decode_short(job)
+             : generic::decode_long<neon>(job);
 }
 
 B90_KERNEL_ENTRY std::size_t check(check_job& job) {

@@ -64,6 +64,17 @@ namespace {
 // Encodes `groups` groups through a staging buffer, then lays out their lines.
 std::size_t encode_staged(const kernel& k, const unsigned char* bytes, std::size_t groups,
                           line_layout& lines, unsigned char* output) {
+  if (groups * GROUP_CHARS <= lines.line_length - lines.column) {
+    // Within the line, as a short value is: straight into the text.
+    k.encode_groups(bytes, groups, output);
+    std::size_t written = groups * GROUP_CHARS;
+    lines.column += written;
+    if (lines.column == lines.line_length) {
+      output[written++] = '\n';
+      lines.column = 0;
+    }
+    return written;
+  }
   unsigned char staged_chars[ENCODER_STAGE_GROUPS * GROUP_CHARS];
   std::size_t written = 0;
   for (std::size_t g = 0; g < groups; g += ENCODER_STAGE_GROUPS) {

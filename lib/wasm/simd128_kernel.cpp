@@ -12,8 +12,16 @@ namespace b90::wasm {
 
 namespace {
 
+// The short way a function of its own, so that the long way's loops are laid out as they are
+// without it.
+B90_KERNEL_ENTRY __attribute__((noinline)) decode_result decode_short(decode_job& job) {
+  return generic::decode_short<simd128>(job);
+}
+
 B90_KERNEL_ENTRY decode_result decode(decode_job& job) {
-  return generic::decode<simd128>(job);
+  return generic::goes_short<simd128>(job.text, job.size, job.counts)
+             ? decode_short(job)
+             : generic::decode_long<simd128>(job);
 }
 
 B90_KERNEL_ENTRY std::size_t check(check_job& job) {

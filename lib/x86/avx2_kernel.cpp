@@ -12,8 +12,17 @@ namespace b90::x86 {
 
 namespace {
 
+// The short way a function of its own, so that the long way's loops are laid out as they are
+// without it.
+B90_TARGET_AVX2 B90_KERNEL_ENTRY __attribute__((noinline)) decode_result decode_short(
+    decode_job& job) {
+  return generic::decode_short<avx2>(job);
+}
+
 B90_TARGET_AVX2 B90_KERNEL_ENTRY decode_result decode(decode_job& job) {
-  return generic::decode<avx2>(job);
+  return generic::goes_short<avx2>(job.text, job.size, job.counts)
+             ? decode_short(job)
+             : generic::decode_long<avx2>(job);
 }
 
 B90_TARGET_AVX2 B90_KERNEL_ENTRY std::size_t check(check_job& job) {

@@ -21,12 +21,15 @@ namespace {
 using CheckKernel = support::EveryKernel;
 B90_INSTANTIATE_FOR_EVERY_KERNEL(CheckKernel);
 
-// The check and strict decoding of `text` by `k`, in `pieces`, against the reference.
+// The check and strict decoding of `text` by `k`, in `pieces`, against the reference; the way
+// of its size or (long_way) the way of long text.
 void expect_checks_like_reference(const kernel& k, const std::string& text,
-                                  std::span<const std::size_t> pieces) {
+                                  std::span<const std::size_t> pieces, bool long_way = false) {
+  path_counts counts;
+  counts.never_short = long_way;
   const support::check_outcome expected = support::check_text_by_reference(text);
-  ASSERT_EQ(support::check_text(text, k, pieces), expected);
-  const support::strict_outcome strict = support::decode_strictly(text, k, pieces);
+  ASSERT_EQ(support::check_text(text, k, pieces, &counts), expected);
+  const support::strict_outcome strict = support::decode_strictly(text, k, pieces, &counts);
   ASSERT_EQ(strict.check, expected);
   const std::size_t end = expected.verdict.fault == B90_CANONICAL
                               ? text.size()
@@ -41,7 +44,8 @@ TEST_P(CheckKernel, TellsEveryByteValueAtEveryPlaceOfABlockAsTheReferenceDoes) {
     GTEST_SKIP() << "the reference itself";
   }
   // Digits, the four whitespace bytes and every other byte, 0x80 to 0xFF among them, in text all
-  // digits and in lines: in the third block and, after it, in the sixth.
+  // digits and in lines: in the third block and, after it, in the sixth. Each the way of its
+  // size, short, and the way of long text.
   const std::string digits = support::reference_encode(support::random_bytes(8 * BLOCK, 2));
   const std::string lines = support::laid_out(digits, support::layouts()[2]);
   for (int byte = 0; byte < 256; ++byte) {
@@ -52,6 +56,7 @@ TEST_P(CheckKernel, TellsEveryByteValueAtEveryPlaceOfABlockAsTheReferenceDoes) {
         text[5 * BLOCK + (at * 7) % BLOCK] = static_cast<char>(byte);
         SCOPED_TRACE(::testing::Message() << "byte " << byte << " at " << at);
         expect_checks_like_reference(kernel(), text, WHOLE);
+        expect_checks_like_reference(kernel(), text, WHOLE, true);
       }
     }
   }
@@ -107,8 +112,10 @@ TEST_P(CheckKernel, ChecksTextCutShortAtEveryPlaceOfABatch) {
     const std::string text = support::encode_text(data, best_kernel(), line_length);
     for (std::size_t end = 600; end < 700; ++end) {
       SCOPED_TRACE(::testing::Message() << "lines of " << line_length << ", cut at " << end);
-      expect_checks_like_reference(kernel(), text.substr(0, end), WHOLE);
-      expect_checks_like_reference(kernel(), text.substr(0, end) + "z", WHOLE);
+      for (const bool long_way : {false, true}) {
+        expect_checks_like_reference(kernel(), text.substr(0, end), WHOLE, long_way);
+        expect_checks_like_reference(kernel(), text.substr(0, end) + "z", WHOLE, long_way);
+      }
     }
   }
 }

@@ -49,9 +49,12 @@ std::string plain_decode(const std::string& text) {
 
 // One decoding job on `text`, `offset` bytes into a buffer that ends at a guard page, behind
 // `carry` digits, into room of exactly what it needs (gathered, the room ending at a guard page)
-// or in place; the bytes and the carry left. The buffers serve every call.
+// or in place, the way of its size or (long_way) the way of long text; the bytes and the carry
+// left. The buffers serve every call.
 std::string decoded_by_job(const kernel& k, const std::string& text, std::size_t offset,
-                           const std::string& carry, bool in_place) {
+                           const std::string& carry, bool in_place, bool long_way = false) {
+  path_counts counts;
+  counts.never_short = long_way;
   static support::guarded_buffer input(1 << 16);
   static support::guarded_buffer output(1 << 16);
   std::size_t digits = carry.size();
@@ -64,6 +67,7 @@ std::string decoded_by_job(const kernel& k, const std::string& text, std::size_t
   job.carry_size = carry.size();
   job.size = text.size();
   job.in_place = in_place;
+  job.counts = &counts;
   const std::string padded =
       std::string(offset + (in_place ? B90_IN_PLACE_HEADROOM : 0), '\0') + text;
   unsigned char* const start = input.place(padded);
@@ -131,7 +135,8 @@ TEST_P(DecodeKernel, EverySkippedByteAtEveryPlaceOfABlock) {
     GTEST_SKIP() << "the reference itself";
   }
   // In text all digits, where groups go straight from the text, and in text in lines; the
-  // blocks of the second half start at an odd place.
+  // blocks of the second half start at an odd place. Each the way of its size, short, and the
+  // way of long text, straight and by the plan.
   const std::string digits = random_text(12 * BLOCK, 0, 8);
   const std::string lines = support::laid_out(digits, support::layouts()[1]);
   for (const char skipped : skipped_byte_values()) {
@@ -143,8 +148,10 @@ TEST_P(DecodeKernel, EverySkippedByteAtEveryPlaceOfABlock) {
         SCOPED_TRACE(::testing::Message()
                      << "byte " << (static_cast<int>(skipped) & 0xFF) << " at " << place);
         const std::string expected = decoded_by_job(scalar_kernel(), text, 0, "", false);
-        ASSERT_EQ(decoded_by_job(kernel(), text, 0, "", false), expected);
-        ASSERT_EQ(decoded_by_job(kernel(), text, 0, "", true), expected);
+        for (const bool long_way : {false, true}) {
+          ASSERT_EQ(decoded_by_job(kernel(), text, 0, "", false, long_way), expected);
+          ASSERT_EQ(decoded_by_job(kernel(), text, 0, "", true, long_way), expected);
+        }
       }
     }
   }
