@@ -20,6 +20,8 @@ struct neon {
   static constexpr std::size_t STEP_GROUPS = 4;
   static constexpr std::size_t STEP_READS = 20;
   static constexpr bool PACKS_ANY_MASK = false;
+  static constexpr std::size_t SHORT_RUN = 512;
+  static constexpr std::size_t SHORT_TEXT = 2048;
   static constexpr std::size_t BATCH_DIGITS = 640;
 
   // Digits as all-ones bytes: c - 33 below 90, unsigned.
@@ -88,6 +90,20 @@ struct neon {
                            static_cast<unsigned>(mask >> (16 * k)) & 0xFFFF, out + count);
     }
     return count;
+  }
+
+  // The first `n` bytes at `from`, n at most 16, zeros after them, reading nothing past them.
+  static uint8x16_t load_short(const unsigned char* from, std::size_t n) {
+    const short_words w = short_words_of(from, n);
+    return vqtbl1q_u8(vcombine_u8(vcreate_u8(w.low), vcreate_u8(w.high)), vld1q_u8(w.indices));
+  }
+
+  static void copy_tail(const unsigned char* from, std::size_t n, unsigned char* to) {
+    for (std::size_t at = 0; at < BLOCK; at += 16) {
+      vst1q_u8(to + at, at + 16 <= n ? vld1q_u8(from + at)
+                        : at < n     ? load_short(from + at, n - at)
+                                     : vdupq_n_u8(0));
+    }
   }
 
   // Copies a block, all its bytes loaded before any is stored.

@@ -20,6 +20,9 @@ struct path_counts {
   std::uint64_t planned = 0;    // bytes of lines taken by the line plan
   std::uint64_t general = 0;    // bytes taken a block at a time, their digits packed
   std::uint64_t reference = 0;  // bytes the byte-by-byte reference took (the check), or the tail
+  // Set by a test: text of any size goes the way of long text, so that the paths a short text
+  // skips are tested on short texts too.
+  bool never_short = false;
 };
 
 // Decoding text[0, size) behind `carry_size` digits of an unfinished group into out[0, room).

@@ -44,6 +44,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "format/format.hpp"
 #include "format/layout.hpp"
@@ -70,6 +71,60 @@ inline constexpr auto TOP_DIGIT_SCREEN = [] {
   }
   return screen;
 }();
+
+// The last bytes of a text, fewer than a block, are looked at as a block of their own, which a
+// block type may make in its own vectors (a copy in memory of bytes stored one at a time would
+// make the block's loads wait for the stores):
+//   copy_tail(from, n, to)          to[0, 64) = from[0, n) and zeros, by whole-vector stores,
+//                                   reading nothing past from[n - 1]
+template <class B>
+concept copies_tails = requires(const unsigned char* in, unsigned char* out, std::size_t n) {
+  B::copy_tail(in, n, out);
+};
+
+// For copy_tail with 16-byte vectors: the first n (at most 16) bytes at `from` as two words,
+// `low` and `high`, each in the host's (little-endian) order, read by loads that stay inside
+// them, and the byte shuffle that puts them in place in a vector whose low half is `low`,
+// zeros after them: bytes 0 to 7 from the first 8 and the last 8, or 0 to 3 from the first 4
+// and the last 4, or the bytes one by one.
+struct short_words {
+  std::uint64_t low;
+  std::uint64_t high;
+  const unsigned char* indices;  // 16 bytes; 0x80 for a zero, as every host's shuffle reads it
+};
+
+inline constexpr auto SHORT_WORD_INDICES = [] {
+  std::array<std::array<unsigned char, 16>, 17> table{};
+  for (std::size_t n = 0; n <= 16; ++n) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      std::size_t from = 0x80;
+      if (i < n) {
+        from = n >= 8 ? (i < 8 ? i : i + 16 - n) : n >= 4 ? (i < 4 ? i : i + 8 - n) : i;
+      }
+      table[n][i] = static_cast<unsigned char>(from);
+    }
+  }
+  return table;
+}();
+
+inline short_words short_words_of(const unsigned char* from, std::size_t n) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  if (n >= 8) {
+    std::memcpy(&low, from, 8);
+    std::memcpy(&high, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    low = first | std::uint64_t{last} << 32;
+  } else if (n > 0) {
+    low = std::uint64_t{from[0]} | std::uint64_t{from[n / 2]} << (8 * (n / 2)) |
+          std::uint64_t{from[n - 1]} << (8 * (n - 1));
+  }
+  return {low, high, SHORT_WORD_INDICES[n].data()};
+}
 
 // Parts of steps, which a block type may have: where it can read and write a part of a step as
 // cheaply as a whole one (masked loads and stores), the groups too few for a step go by a part

@@ -162,40 +162,67 @@ class check_loop {
         g_(job.text, job.size, job.counts) {}
 
   std::size_t run() {
-    const unsigned char* const text = job_.text;
+    if (goes_short<B>(job_.text, job_.size, job_.counts)) {
+      return run_gathered();
+    }
     while (is_canonical(c_)) {
       if (c_.has_pending == 0) {
         straight();
       }
-      st_.count = 0;
-      const batch b = g_.gather(st_);
-      if (b.end == b.begin) {
+      if (!gather_and_take()) {
         break;
       }
-      if (!take(b)) {
-        if (job_.counts != nullptr) {
-          job_.counts->reference += b.end - b.begin;
-        }
-        written_ += check_range(c_, d_, text + b.begin, b.end - b.begin, out() + written_);
-      }
     }
-    // The last bytes, too few for a block, or all after a fault: the place moves on.
+    return finish();
+  }
+
+  // Text too short for the line plan or a step across a gap to pay off: gathered batch by
+  // batch, the loop of its own so that it holds nothing of the straight path's.
+  std::size_t run_gathered() {
+    g_.go_short();
+    while (is_canonical(c_) && g_.position() < job_.size && gather_and_take()) {
+    }
+    return finish();
+  }
+
+ private:
+  // The next batch gathered and taken, or checked by the reference; false at the text's end.
+  bool gather_and_take() {
+    st_.count = 0;
+    const batch b = g_.gather(st_);
+    if (b.end == b.begin) {
+      return false;
+    }
+    if (!take(b)) {
+      if (job_.counts != nullptr) {
+        job_.counts->reference += b.end - b.begin;
+      }
+      written_ += check_range(c_, d_, job_.text + b.begin, b.end - b.begin, out() + written_);
+    }
+    return true;
+  }
+
+  // The last bytes, fewer than a block, checked by the reference, or all after a fault: the
+  // place moves on over them.
+  std::size_t finish() {
     const std::size_t pos = g_.position();
     if (is_canonical(c_)) {
-      if (job_.counts != nullptr) {
-        job_.counts->reference += job_.size - pos;
+      if (pos < job_.size) {
+        if (job_.counts != nullptr) {
+          job_.counts->reference += job_.size - pos;
+        }
+        written_ += check_range(c_, d_, job_.text + pos, job_.size - pos, out() + written_);
       }
-      written_ += check_range(c_, d_, text + pos, job_.size - pos, out() + written_);
-    } else {
-      const feeds f = count_line_feeds<B>(text + pos, job_.size - pos);
-      c_.next.offset = base_ + job_.size;
-      if (f.count > 0) {
-        c_.next.line += f.count;
-        c_.next.line_start = base_ + pos + f.line_start;
-      }
-      if (DECODE) {
-        d_->carry_size = 0;
-      }
+      return written_;
+    }
+    const feeds f = count_line_feeds<B>(job_.text + pos, job_.size - pos);
+    c_.next.offset = base_ + job_.size;
+    if (f.count > 0) {
+      c_.next.line += f.count;
+      c_.next.line_start = base_ + pos + f.line_start;
+    }
+    if (DECODE) {
+      d_->carry_size = 0;
     }
     return written_;
   }
@@ -271,14 +298,14 @@ class check_loop {
     bool decoded = false;
     if constexpr (DECODE) {
       if (written_ + bytes <= B90_IN_PLACE_HEADROOM + b.begin) {
-        if (decode_and_find_overflow<B>(chars, groups,
-                                        out() + written_ + (bytes - groups * GROUP_BYTES))) {
+        if (decode_and_find_overflow<B, true>(chars, groups,
+                                              out() + written_ + (bytes - groups * GROUP_BYTES))) {
           return false;
         }
         decoded = true;
       }
     }
-    if (!decoded && any_overflow<B>(chars, groups)) {
+    if (!decoded && any_overflow<B, true>(chars, groups)) {
       return false;
     }
     // Placed before anything is written: the place may need the batch's text.
@@ -318,7 +345,7 @@ class check_loop {
         store_group_value(decode_group(group), out() + written_);
       }
       if (!decoded) {
-        decode_groups<B>(chars, groups, out() + written_ + (bytes - groups * GROUP_BYTES));
+        decode_groups_padded<B>(chars, groups, out() + written_ + (bytes - groups * GROUP_BYTES));
       }
       written_ += bytes;
       // The decoder holds the digits the checker does.

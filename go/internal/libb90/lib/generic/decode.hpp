@@ -117,8 +117,61 @@ struct decoding_steps {
   static void pass(std::size_t, std::size_t) {}
 };
 
+// Text too short for the line plan or a step across a gap to pay off: the digits of every block,
+// and of the last bytes as one, packed into the stage, then their groups decoded. Decoding in
+// place needs no care: the bytes written are of groups whose digits were all read.
 template <class B>
-decode_result decode(decode_job& job) {
+decode_result decode_short(decode_job& job) {
+  const unsigned char* const text = job.text;
+  const std::size_t size = job.size;
+  stage<B> st;
+  std::memcpy(st.digits, job.carry, sizeof job.carry);
+  std::size_t held = job.carry_size;
+  std::size_t written = 0;
+  std::size_t pos = 0;
+  for (; pos + BLOCK <= size; pos += BLOCK) {
+    if (held >= B::BATCH_DIGITS) {
+      const std::size_t groups = held / GROUP_CHARS;
+      if (job.room - written < groups * GROUP_BYTES) {
+        return {0, false};
+      }
+      pad_stage(st.digits, held);
+      decode_groups_padded<B>(st.digits, groups, job.out + written);
+      written += groups * GROUP_BYTES;
+      st.count = held;
+      st.drop(groups * GROUP_CHARS);
+      held = st.count;
+    }
+    const std::uint64_t mask = B::digits(text + pos);
+    if (!B::PACKS_ANY_MASK && mask == ~std::uint64_t{0}) {
+      B::copy_block(text + pos, st.digits + held);
+      held += BLOCK;
+    } else {
+      held += B::pack(text + pos, mask, st.digits + held);
+    }
+  }
+  if (pos < size) {
+    const tail_block<B> tail(text, size, pos);
+    held += B::pack(tail.bytes, B::digits(tail.bytes) & tail.keep, st.digits + held);
+  }
+  pad_stage(st.digits, held);
+  if (job.counts != nullptr) {
+    job.counts->general += size;
+  }
+  const std::size_t groups = held / GROUP_CHARS;
+  if (job.room - written < groups * GROUP_BYTES) {
+    return {0, false};
+  }
+  decode_groups_padded<B>(st.digits, groups, job.out + written);
+  job.carry_size = held - groups * GROUP_CHARS;
+  std::memcpy(job.carry, st.digits + groups * GROUP_CHARS, sizeof job.carry);
+  return {written + groups * GROUP_BYTES, true};
+}
+
+// Text the way of long text: straight where groups start, by the line plan, else gathered. A
+// kernel's decoding takes it where goes_short says no, else decode_short.
+template <class B>
+decode_result decode_long(decode_job& job) {
   static_assert(block_type<B>);
   static_assert(B::STEP_GROUPS * GROUP_CHARS <= MAX_STEP_CHARS &&
                 B::STEP_READS - B::STEP_GROUPS * GROUP_CHARS <= STORE_SLACK);
@@ -158,7 +211,7 @@ decode_result decode(decode_job& job) {
     if (steps.room - steps.written < groups * GROUP_BYTES) {
       return {0, false};
     }
-    decode_groups<B>(st.digits, groups, steps.out + steps.written);
+    decode_groups_padded<B>(st.digits, groups, steps.out + steps.written);
     steps.written += groups * GROUP_BYTES;
     st.drop(groups * GROUP_CHARS);
   }
@@ -170,6 +223,8 @@ decode_result decode(decode_job& job) {
   if (steps.room - steps.written < groups * GROUP_BYTES) {
     return {0, false};
   }
+  // Not as a padded step: the last digits were just stored a byte at a time, and a step's
+  // load across them would wait for the stores.
   decode_groups<B>(st.digits, groups, steps.out + steps.written);
   steps.written += groups * GROUP_BYTES;
   job.carry_size = st.count - groups * GROUP_CHARS;

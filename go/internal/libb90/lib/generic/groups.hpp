@@ -7,6 +7,7 @@
 
 #include "format/format.hpp"
 #include "generic/block.hpp"
+#include "generic/short_copy.hpp"
 #include "scalar/reference.hpp"
 
 namespace b90::generic {
@@ -49,6 +50,32 @@ inline void decode_groups(const unsigned char* chars, std::size_t groups, unsign
   }
 }
 
+// Decodes the `groups` groups at chars into out[0, 4 * groups), writing nothing past them, where
+// chars is padded (pad_stage): the groups too few for a step go as a step of their own into a
+// buffer, and are copied out from there.
+template <class B>
+inline void decode_groups_padded(const unsigned char* chars, std::size_t groups,
+                                 unsigned char* out) {
+  constexpr std::size_t STEP_CHARS = B::STEP_GROUPS * GROUP_CHARS;
+  constexpr std::size_t STEP_BYTES = B::STEP_GROUPS * GROUP_BYTES;
+  const std::size_t steps = groups / B::STEP_GROUPS;
+  decode_steps<B>(chars, steps, out);
+  const std::size_t rest = groups - steps * B::STEP_GROUPS;
+  if (rest == 0) {
+    return;
+  }
+  typename B::step_input in;
+  if constexpr (step_parts<B>) {
+    B::load_part(chars + steps * STEP_CHARS, rest, in);
+    B::decode_input_part(in, rest, out + steps * STEP_BYTES);
+  } else {
+    unsigned char bytes[STEP_BYTES];
+    B::load_step(chars + steps * STEP_CHARS, in);
+    B::decode_input(in, bytes);
+    copy_short<STEP_BYTES>(bytes, rest * GROUP_BYTES, out + steps * STEP_BYTES);
+  }
+}
+
 // Sets the lanes of `over` of groups above 2^32 - 1 among the `groups` at chars, fewer than a
 // step's, by a part of a step.
 template <class B>
@@ -60,8 +87,9 @@ inline void overflow_part(const unsigned char* chars, std::size_t groups, typena
 
 // Whether any of the `groups` groups at chars is above 2^32 - 1. Groups go through in runs that
 // are screened by their top digits first: in the encoder's text fewer than 1 in 100 groups has a
-// top digit of 65, the largest it writes.
-template <class B>
+// top digit of 65, the largest it writes. PADDED: chars is padded (pad_stage), so that the
+// groups too few for a step go as one.
+template <class B, bool PADDED = false>
 inline bool any_overflow(const unsigned char* chars, std::size_t groups) {
   std::size_t g = 0;
   for (; g + SCREEN_GROUPS <= groups; g += SCREEN_GROUPS) {
@@ -100,16 +128,45 @@ inline bool any_overflow(const unsigned char* chars, std::size_t groups) {
                        groups - g < B::STEP_GROUPS ? groups - g : B::STEP_GROUPS, over);
     }
     return B::any_lane(over);
+  } else if constexpr (PADDED) {
+    // Whole steps over the padding, whose groups of digit 0 are in range.
+    typename B::lanes over{};
+    typename B::step_input in;
+    for (; g < groups; g += B::STEP_GROUPS) {
+      B::load_step(chars + g * GROUP_CHARS, in);
+      if (!B::screen_step(in)) {
+        B::overflow_lanes(in, over);
+      }
+    }
+    return B::any_lane(over);
   } else {
     return reference::any_overflow_screened(chars + g * GROUP_CHARS, groups - g);
   }
 }
 
 // Decodes the `groups` groups at chars into out[0, 4 * groups) and returns whether any is above
-// 2^32 - 1: one pass where a fault is rare.
-template <class B>
+// 2^32 - 1: one pass where a fault is rare. PADDED: chars is padded (pad_stage), so that the
+// groups too few for a step go as one, into a buffer of its own.
+template <class B, bool PADDED = false>
 inline bool decode_and_find_overflow(const unsigned char* chars, std::size_t groups,
                                      unsigned char* out) {
+  if constexpr (PADDED && !step_parts<B>) {
+    const std::size_t steps = groups / B::STEP_GROUPS;
+    typename B::lanes over{};
+    typename B::step_input in;
+    for (std::size_t s = 0; s < steps; ++s) {
+      B::load_step(chars + s * B::STEP_GROUPS * GROUP_CHARS, in);
+      B::decode_input_noting(in, out + s * B::STEP_GROUPS * GROUP_BYTES, over);
+    }
+    if (const std::size_t rest = groups - steps * B::STEP_GROUPS; rest > 0) {
+      unsigned char bytes[B::STEP_GROUPS * GROUP_BYTES];
+      B::load_step(chars + steps * B::STEP_GROUPS * GROUP_CHARS, in);
+      B::decode_input_noting(in, bytes, over);
+      copy_short<B::STEP_GROUPS * GROUP_BYTES>(bytes, rest * GROUP_BYTES,
+                                               out + steps * B::STEP_GROUPS * GROUP_BYTES);
+    }
+    return B::any_lane(over);
+  }
   const std::size_t steps = whole_steps<B>(groups);
   typename B::lanes over{};
   typename B::step_input in;

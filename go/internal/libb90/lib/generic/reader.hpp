@@ -27,6 +27,7 @@
 #include "format/format.hpp"
 #include "format/layout.hpp"
 #include "generic/block.hpp"
+#include "generic/short_copy.hpp"
 
 namespace b90::generic {
 
@@ -43,6 +44,13 @@ struct stage {
     std::memmove(digits, digits + used, count);
   }
 };
+
+// Digits of 0 after the `count` digits of a stage, as many as a step reads past its groups:
+// the groups too few for a step then go as one, the rest of its lanes in range.
+inline constexpr std::size_t STAGE_PADDING = 64;
+inline void pad_stage(unsigned char* digits, std::size_t count) {
+  std::memset(digits + count, ZERO_DIGIT_CHAR, STAGE_PADDING);
+}
 
 // Eight bytes of text as a word, in the host's order, as a plan's gap bytes are.
 inline std::uint64_t load_word(const unsigned char* bytes) {
@@ -62,6 +70,66 @@ inline constexpr auto WORD_MASKS = [] {
   }
   return masks;
 }();
+
+// The last bytes of a text, fewer than a block, as a block: the block that ends with the text
+// where the text holds one, the bytes before them not to be looked at; else a copy, zeros or
+// spaces after them, which are neither digits nor line feeds.
+template <class B>
+struct tail_block {
+  const unsigned char* bytes;
+  std::size_t start;   // the index in the text of bytes[0]
+  std::uint64_t keep;  // the bytes of the tail
+  alignas(64) unsigned char padded[BLOCK];
+
+  tail_block(const unsigned char* text, std::size_t size, std::size_t from) {
+    const std::size_t n = size - from;
+    if (size >= BLOCK) {
+      start = size - BLOCK;
+      bytes = text + start;
+      keep = n == 0 ? 0 : ~std::uint64_t{0} << (BLOCK - n);
+    } else {
+      if constexpr (copies_tails<B>) {
+        B::copy_tail(text + from, n, padded);
+      } else {
+        std::memset(padded, ' ', BLOCK);
+        copy_short(text + from, n, padded);
+      }
+      start = from;
+      bytes = padded;
+      keep = n == 0 ? 0 : ~std::uint64_t{0} >> (BLOCK - n);
+    }
+  }
+};
+
+// Whether a job takes text[0, size) the short way: every block's digits packed into the stage,
+// then their groups decoded or checked, with no line plan learned and no gap stepped across,
+// which cannot pay off on a short text. Text whose digits run unbroken through its first two
+// blocks (unbroken text, a value of one line) goes straight sooner than text in lines.
+template <class B>
+bool goes_short(const unsigned char* text, std::size_t size, const path_counts* counts) {
+  if (counts != nullptr && counts->never_short) {
+    return false;
+  }
+  if (size < B::SHORT_RUN || size <= BLOCK) {
+    return true;
+  }
+  if (size >= B::SHORT_TEXT) {
+    return false;
+  }
+  // A gap with digits after it in the first two blocks: the digits of each are a run from its
+  // first byte, and the second's only after a first of digits alone.
+  const std::uint64_t first = B::digits(text);
+  std::uint64_t second = 0;
+  if (size >= 2 * BLOCK) {
+    second = B::digits(text + BLOCK);
+  } else {
+    // The bytes after the first block, from the block that ends with the text.
+    second = B::digits(text + size - BLOCK) >> (2 * BLOCK - size);
+  }
+  const bool one_run = first == ~std::uint64_t{0} ? (second & (second + 1)) == 0
+                                                  : (first & (first + 1)) == 0 && second == 0;
+  return !one_run;
+}
 
 // The layout of lines: each line is `period` digits, then `gap` bytes that are the first of
 // `gap_bytes` (a word in the host's order, zero past them, as `gap_mask` marks them).
@@ -144,6 +212,13 @@ class reader {
   // Whether the text is to go straight from `pos`: not while gaps stood close together lately.
   bool may_go_straight(std::size_t pos) const { return pos >= straight_at_; }
 
+  // The whole text is to be gathered, too short for going straight to pay off, and its last
+  // bytes, fewer than a block, with it as a block of their own.
+  void go_short() {
+    straight_at_ = SIZE_MAX;
+    short_ = true;
+  }
+
   // Gaps close together without a plan: the text is gathered for a while.
   void gaps_too_close(std::size_t pos) {
     straight_at_ = pos + back_off_;
@@ -170,9 +245,10 @@ class reader {
   // ---- Blocks gathered ----
 
   // Appends the digits of the blocks from the position on to `st`, until it holds the block
-  // type's batch, the text left is shorter than a block, or blocks with nothing to skip follow
-  // one that had something (when the text may go straight); says what they held. A batch that
-  // takes nothing leaves the rest to the caller's byte-by-byte tail.
+  // type's batch, the text left is shorter than a block (checking, or gone short: the text is
+  // all taken, its last bytes as a tail_block), or blocks with nothing to skip follow one that
+  // had something (when the text may go straight); says what they held, the stage padded after
+  // them. A batch that takes nothing leaves the rest to the caller's byte-by-byte tail.
   batch gather(stage<B>& st) {
     // The loop's state in locals: the copies' byte stores could alias the members.
     std::size_t pos = pos_;
@@ -241,6 +317,25 @@ class reader {
       }
       pos += BLOCK;
     }
+    if ((CHECK || short_) && held < B::BATCH_DIGITS && pos + BLOCK > size_ && pos < size_) {
+      const tail_block<B> tail(text_, size_, pos);
+      std::uint64_t mask = 0;
+      if constexpr (CHECK) {
+        const block_masks m = B::classify(tail.bytes);
+        mask = m.digits & tail.keep;
+        clean = clean && ((m.digits | m.whitespace) | ~tail.keep) == ~std::uint64_t{0};
+        const std::uint64_t lf = m.line_feeds & tail.keep;
+        feeds += static_cast<std::size_t>(__builtin_popcountll(lf));
+        if (lf != 0) {
+          line_start = tail.start + 64 - static_cast<std::size_t>(__builtin_clzll(lf));
+        }
+      } else {
+        mask = B::digits(tail.bytes) & tail.keep;
+      }
+      held += B::pack(tail.bytes, mask, digits + held);
+      pos = size_;
+    }
+    pad_stage(digits, held);
     st.count = held;
     count(&path_counts::general, pos - pos_);
     const batch b{pos_, pos, clean, feeds, line_start};
@@ -269,7 +364,9 @@ class reader {
       }
     }
     std::size_t line_start = feeds_after == 0 ? b.line_start : NO_LINE_FEED;
-    if (feeds_after != 0) {
+    // Looked for only where the batch holds a line feed before the digit: in a short text
+    // there is often none, and the whole batch would be read back to its start.
+    if (feeds_after != 0 && feeds_after < b.line_feeds) {
       for (std::size_t j = i; j > b.begin; --j) {
         if (text_[j - 1] == '\n') {
           line_start = j;
@@ -293,7 +390,9 @@ class reader {
   // `end` if none.
   template <bool DIGIT>
   std::size_t next(std::size_t from, std::size_t end) const {
-    for (; from + BLOCK <= size_ && from < end; from += BLOCK) {
+    // Whole blocks up to `end`, from + BLOCK <= size_: one compare a block.
+    const std::size_t last_block = size_ < BLOCK ? 0 : size_ - BLOCK + 1;
+    for (const std::size_t stop = end < last_block ? end : last_block; from < stop; from += BLOCK) {
       const std::uint64_t digits = B::digits(text_ + from);
       const std::uint64_t wanted = DIGIT ? digits : ~digits;
       if (wanted != 0) {
@@ -301,9 +400,13 @@ class reader {
         return found < end ? found : end;
       }
     }
-    for (; from < end; ++from) {
-      if (is_significant(text_[from]) == DIGIT) {
-        return from;
+    if (from < end && from < size_) {
+      const tail_block<B> tail(text_, size_, from);
+      const std::uint64_t digits = B::digits(tail.bytes);
+      const std::uint64_t wanted = (DIGIT ? digits : ~digits) & tail.keep;
+      if (wanted != 0) {
+        const std::size_t found = tail.start + static_cast<std::size_t>(__builtin_ctzll(wanted));
+        return found < end ? found : end;
       }
     }
     return end;
@@ -381,6 +484,7 @@ class reader {
   std::size_t last_period_ = 0;
   // Where the text may go straight again.
   std::size_t straight_at_ = 0;
+  bool short_ = false;
   std::size_t back_off_ = FIRST_BACK_OFF;
 };
 

@@ -175,6 +175,15 @@ std::size_t go_scanning(reader<B, CHECK>& r, const unsigned char* text, std::siz
     if (start == end) {
       // Nothing found up to there: the digits before it go on, and the rest is looked at.
       if (start == size) {
+        // At the text's end, its whole groups too few for a step, as parts of one where the
+        // block type has them: they need not wait for the stage.
+        if constexpr (step_parts<B>) {
+          const std::size_t groups = (size - pos) / GROUP_CHARS;
+          if (groups > 0 && steps.take_groups(text + pos, groups) == step_taken::taken) {
+            r.count(&path_counts::straight, groups * GROUP_CHARS);
+            pos += groups * GROUP_CHARS;
+          }
+        }
         return pos;
       }
       g = &r.next_gap(start);

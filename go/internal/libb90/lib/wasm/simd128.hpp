@@ -20,6 +20,8 @@ struct simd128 {
   static constexpr std::size_t STEP_GROUPS = 4;
   static constexpr std::size_t STEP_READS = 20;
   static constexpr bool PACKS_ANY_MASK = false;
+  static constexpr std::size_t SHORT_RUN = 600;
+  static constexpr std::size_t SHORT_TEXT = 1400;
   static constexpr std::size_t BATCH_DIGITS = 640;
 
   // Digits as all-ones bytes: c - 33 below 90, unsigned.
@@ -92,6 +94,20 @@ struct simd128 {
                            static_cast<unsigned>(mask >> (16 * k)) & 0xFFFF, out + count);
     }
     return count;
+  }
+
+  // The first `n` bytes at `from`, n at most 16, zeros after them, reading nothing past them.
+  static v128_t load_short(const unsigned char* from, std::size_t n) {
+    const short_words w = short_words_of(from, n);
+    return wasm_i8x16_swizzle(wasm_u64x2_make(w.low, w.high), wasm_v128_load(w.indices));
+  }
+
+  static void copy_tail(const unsigned char* from, std::size_t n, unsigned char* to) {
+    for (std::size_t at = 0; at < BLOCK; at += 16) {
+      wasm_v128_store(to + at, at + 16 <= n ? wasm_v128_load(from + at)
+                               : at < n     ? load_short(from + at, n - at)
+                                            : wasm_i64x2_const(0, 0));
+    }
   }
 
   // Copies a block, all its bytes loaded before any is stored.

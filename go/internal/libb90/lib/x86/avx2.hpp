@@ -22,6 +22,8 @@ struct avx2 {
   static constexpr std::size_t STEP_GROUPS = 8;
   static constexpr std::size_t STEP_READS = 40;
   static constexpr bool PACKS_ANY_MASK = false;
+  static constexpr std::size_t SHORT_RUN = 900;
+  static constexpr std::size_t SHORT_TEXT = 2600;
   static constexpr std::size_t BATCH_DIGITS = 1280;
 
   B90_TARGET_AVX2 static __m256i load(const unsigned char* bytes) {
@@ -100,6 +102,22 @@ struct avx2 {
                                           unsigned char* out) {
     const unsigned low = pack_vector(load(block), static_cast<std::uint32_t>(mask), out);
     return low + pack_vector(load(block + 32), static_cast<std::uint32_t>(mask >> 32), out + low);
+  }
+
+  B90_TARGET_AVX2 static void copy_tail(const unsigned char* from, std::size_t n,
+                                        unsigned char* to) {
+    for (std::size_t at = 0; at < BLOCK; at += 32) {
+      __m256i v = _mm256_setzero_si256();
+      if (at + 32 <= n) {
+        v = load(from + at);
+      } else if (at + 16 <= n) {
+        v = _mm256_set_m128i(sse41::load_short(from + at + 16, n - at - 16),
+                             sse41::load(from + at));
+      } else if (at < n) {
+        v = _mm256_zextsi128_si256(sse41::load_short(from + at, n - at));
+      }
+      store(to + at, v);
+    }
   }
 
   // Copies a block, all its bytes loaded before any is stored.

@@ -26,6 +26,8 @@ struct avx512 {
   // a step, so that those stores are done before the steps that read them come.
   static constexpr std::size_t BATCH_DIGITS = 1280;
   static constexpr bool PACKS_ANY_MASK = true;
+  static constexpr std::size_t SHORT_RUN = 160;
+  static constexpr std::size_t SHORT_TEXT = 3000;
 
   B90_TARGET_AVX512 static __m512i load(const unsigned char* bytes) {
     return _mm512_loadu_si512(bytes);
@@ -70,6 +72,12 @@ struct avx512 {
                                             unsigned char* out) {
     store(out, _mm512_maskz_compress_epi8(_cvtu64_mask64(mask), load(block)));
     return static_cast<std::size_t>(_mm_popcnt_u64(mask));
+  }
+
+  B90_TARGET_AVX512 static void copy_tail(const unsigned char* from, std::size_t n,
+                                          unsigned char* to) {
+    store(to, _mm512_maskz_loadu_epi8(
+                  _cvtu64_mask64(_bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(n))), from));
   }
 
   B90_TARGET_AVX512 static void copy_block(const unsigned char* from, unsigned char* to) {

@@ -125,7 +125,22 @@ B90_TARGET_AVX512 inline void encode_groups(const unsigned char* bytes, std::siz
     store_unbroken(encode_step(load_values(bytes + g * GROUP_BYTES), DIGIT_OFFSET),
                    chars + g * GROUP_CHARS);
   }
-  reference::encode_groups(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
+  if (const std::size_t rest = groups - g; rest > 0) {
+    // A part of a step, by masked loads and stores that reach nothing past its groups.
+    const step_chars s = encode_step(
+        _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << rest) - 1), bytes + g * GROUP_BYTES),
+        DIGIT_OFFSET);
+    const std::size_t size = rest * GROUP_CHARS;
+    unsigned char* const out = chars + g * GROUP_CHARS;
+    _mm512_mask_storeu_epi8(
+        out, _cvtu64_mask64(_bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(size))),
+        _mm512_permutex2var_epi8(s.low, load_indices(UNBROKEN.head), s.top));
+    if (size > 64) {
+      _mm_mask_storeu_epi8(out + 64, static_cast<__mmask16>((1u << (size - 64)) - 1),
+                           _mm512_castsi512_si128(_mm512_permutex2var_epi8(
+                               s.low, load_indices(UNBROKEN.tail), s.top)));
+    }
+  }
 }
 
 // ---- Lines of 76 ----

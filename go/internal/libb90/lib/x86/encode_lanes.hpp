@@ -12,6 +12,7 @@
 #include "dispatch/entry.hpp"
 #include "encode/line_units.hpp"
 #include "encode/magic_divisors.hpp"
+#include "generic/short_copy.hpp"
 #include "scalar/reference.hpp"
 
 namespace b90::x86 {
@@ -156,6 +157,33 @@ inline void store_step(const typename vectors<BYTES>::u8& low_digits,
   }
 }
 
+// The last groups, fewer than four, as a 16-byte step whose other lanes hold zeros, their
+// values put together from loads that read nothing past them; laid out in a buffer of its own
+// and copied out, so that none goes through the scalar reference.
+inline void encode_few_groups(const unsigned char* bytes, std::size_t groups,
+                              unsigned char* chars) {
+  if (groups == 0) {
+    return;
+  }
+  std::uint32_t value[3] = {};
+  std::memcpy(&value[0], bytes, GROUP_BYTES);
+  if (groups > 1) {
+    std::memcpy(&value[1], bytes + GROUP_BYTES, GROUP_BYTES);
+  }
+  if (groups > 2) {
+    std::memcpy(&value[2], bytes + 2 * GROUP_BYTES, GROUP_BYTES);
+  }
+  group_quotients<16> q;
+  q.value = typename vectors<16>::u32{value[0], value[1], value[2], 0};
+  q.high = q.value / PAIR_WEIGHT;
+  typename vectors<16>::u8 low_digits;
+  typename vectors<16>::u8 top_digits;
+  group_digits<16>(q, low_digits, top_digits);
+  unsigned char step[4 * GROUP_CHARS];
+  store_step<16>(low_digits, top_digits, step);
+  copy_short<3 * GROUP_CHARS>(step, groups * GROUP_CHARS, chars);
+}
+
 template <std::size_t BYTES>
 void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char* chars) {
   using u8 = typename vectors<BYTES>::u8;
@@ -184,14 +212,23 @@ void encode_lanes(const unsigned char* bytes, std::size_t groups, unsigned char*
       store_step<BYTES>(low, top, chars + g * GROUP_CHARS);
     }
   }
-  // The last three steps, one at a time.
+  // The last three steps, one at a time, then a half step.
   for (; g + STEP <= groups; g += STEP) {
     u8 low_digits;
     u8 top_digits;
     group_digits<BYTES>(bytes + g * GROUP_BYTES, low_digits, top_digits);
     store_step<BYTES>(low_digits, top_digits, chars + g * GROUP_CHARS);
   }
-  reference::encode_groups(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
+  if constexpr (BYTES > 16) {
+    if (g + 4 <= groups) {
+      typename vectors<16>::u8 low_digits;
+      typename vectors<16>::u8 top_digits;
+      group_digits<16>(bytes + g * GROUP_BYTES, low_digits, top_digits);
+      store_step<16>(low_digits, top_digits, chars + g * GROUP_CHARS);
+      g += 4;
+    }
+  }
+  encode_few_groups(bytes + g * GROUP_BYTES, groups - g, chars + g * GROUP_CHARS);
 }
 
 // Lines of 76, laid out by the stores (line_units.hpp).

@@ -23,6 +23,8 @@ struct sse41 {
   // A step's load reads one character past its three groups.
   static constexpr std::size_t STEP_READS = 16;
   static constexpr bool PACKS_ANY_MASK = false;
+  static constexpr std::size_t SHORT_RUN = 600;
+  static constexpr std::size_t SHORT_TEXT = 1400;
   static constexpr std::size_t BATCH_DIGITS = 640;
 
   B90_TARGET_SSE41 static __m128i load(const unsigned char* bytes) {
@@ -79,6 +81,23 @@ struct sse41 {
     const __m128i feed = _mm_set1_epi8('\n');
     return bits(_mm_cmpeq_epi8(load(block), feed), _mm_cmpeq_epi8(load(block + 16), feed),
                 _mm_cmpeq_epi8(load(block + 32), feed), _mm_cmpeq_epi8(load(block + 48), feed));
+  }
+
+  // The first `n` bytes at `from`, n at most 16, zeros after them, reading nothing past them.
+  B90_TARGET_SSE41 static __m128i load_short(const unsigned char* from, std::size_t n) {
+    const short_words w = short_words_of(from, n);
+    return _mm_shuffle_epi8(
+        _mm_set_epi64x(static_cast<long long>(w.high), static_cast<long long>(w.low)),
+        load(w.indices));
+  }
+
+  B90_TARGET_SSE41 static void copy_tail(const unsigned char* from, std::size_t n,
+                                         unsigned char* to) {
+    for (std::size_t at = 0; at < BLOCK; at += 16) {
+      store(to + at, at + 16 <= n ? load(from + at)
+                     : at < n     ? load_short(from + at, n - at)
+                                  : _mm_setzero_si128());
+    }
   }
 
   // The high half's indices point at bytes 8 to 15.
