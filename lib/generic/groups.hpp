@@ -31,6 +31,36 @@ inline void decode_steps(const unsigned char* chars, std::size_t steps, unsigned
   }
 }
 
+// The groups of the part of a step that starts with `left` groups to go.
+template <class B>
+constexpr std::size_t part_groups(std::size_t left) {
+  return left < B::STEP_GROUPS ? left : B::STEP_GROUPS;
+}
+
+// Whether the `groups` groups at chars are all digits, read as parts of steps (step_parts).
+template <class B>
+inline bool parts_are_digits(const unsigned char* chars, std::size_t groups) {
+  typename B::step_input in;
+  for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
+    B::load_part(chars + g * GROUP_CHARS, part_groups<B>(groups - g), in);
+    if (!B::input_digits(in)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Decodes the `groups` groups at chars into out[0, 4 * groups) as parts of steps (step_parts),
+// writing nothing past them.
+template <class B>
+inline void decode_parts(const unsigned char* chars, std::size_t groups, unsigned char* out) {
+  typename B::step_input in;
+  for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
+    B::load_part(chars + g * GROUP_CHARS, part_groups<B>(groups - g), in);
+    B::decode_input_part(in, part_groups<B>(groups - g), out + g * GROUP_BYTES);
+  }
+}
+
 // Decodes the `groups` groups at chars into out[0, 4 * groups), writing nothing past them: the
 // groups too few for a step by a part of one where the block type has parts.
 template <class B>
@@ -39,12 +69,7 @@ inline void decode_groups(const unsigned char* chars, std::size_t groups, unsign
   decode_steps<B>(chars, steps, out);
   const std::size_t done = steps * B::STEP_GROUPS;
   if constexpr (step_parts<B>) {
-    for (std::size_t g = done; g < groups; g += B::STEP_GROUPS) {
-      const std::size_t part = groups - g < B::STEP_GROUPS ? groups - g : B::STEP_GROUPS;
-      typename B::step_input in;
-      B::load_part(chars + g * GROUP_CHARS, part, in);
-      B::decode_input_part(in, part, out + g * GROUP_BYTES);
-    }
+    decode_parts<B>(chars + done * GROUP_CHARS, groups - done, out + done * GROUP_BYTES);
   } else {
     reference::decode_groups(chars + done * GROUP_CHARS, groups - done, out + done * GROUP_BYTES);
   }
@@ -177,7 +202,7 @@ inline bool decode_and_find_overflow(const unsigned char* chars, std::size_t gro
   const std::size_t done = steps * B::STEP_GROUPS;
   if constexpr (step_parts<B>) {
     for (std::size_t g = done; g < groups; g += B::STEP_GROUPS) {
-      const std::size_t part = groups - g < B::STEP_GROUPS ? groups - g : B::STEP_GROUPS;
+      const std::size_t part = part_groups<B>(groups - g);
       B::load_part(chars + g * GROUP_CHARS, part, in);
       B::decode_input_part(in, part, out + g * GROUP_BYTES);
       B::overflow_lanes(in, over);

@@ -95,31 +95,21 @@ struct checking_steps {
   // The same as parts of steps, where the block type has them: all proven before any is
   // written.
   step_taken take_parts(const unsigned char* chars, std::size_t groups) {
+    if (!parts_are_digits<B>(chars, groups)) {
+      return step_taken::not_digits;
+    }
     typename B::step_input in;
     for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
-      B::load_part(chars + g * GROUP_CHARS, part_size(groups - g), in);
-      if (!B::input_digits(in)) {
-        return step_taken::not_digits;
-      }
-    }
-    for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
-      B::load_part(chars + g * GROUP_CHARS, part_size(groups - g), in);
+      B::load_part(chars + g * GROUP_CHARS, part_groups<B>(groups - g), in);
       if (!in_range(in)) {
         return step_taken::refused;
       }
     }
     if constexpr (DECODE) {
-      for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
-        B::load_part(chars + g * GROUP_CHARS, part_size(groups - g), in);
-        B::decode_input_part(in, part_size(groups - g), out + written + g * GROUP_BYTES);
-      }
+      decode_parts<B>(chars, groups, out + written);
       written += groups * GROUP_BYTES;
     }
     return step_taken::taken;
-  }
-
-  static std::size_t part_size(std::size_t groups) {
-    return groups < B::STEP_GROUPS ? groups : B::STEP_GROUPS;
   }
 
   // Up to `stages` stages of lines at `at` (line_stages of the block type), checked, and with

@@ -60,26 +60,15 @@ struct decoding_steps {
 
   // The same as parts of steps: all proven digits before any is written.
   step_taken take_parts(const unsigned char* chars, std::size_t groups) {
-    typename B::step_input in;
-    for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
-      B::load_part(chars + g * GROUP_CHARS, part_size(groups - g), in);
-      if (!B::input_digits(in)) {
-        return step_taken::not_digits;
-      }
+    if (!parts_are_digits<B>(chars, groups)) {
+      return step_taken::not_digits;
     }
     if (room - written < groups * GROUP_BYTES) {
       return step_taken::refused;
     }
-    for (std::size_t g = 0; g < groups; g += B::STEP_GROUPS) {
-      B::load_part(chars + g * GROUP_CHARS, part_size(groups - g), in);
-      B::decode_input_part(in, part_size(groups - g), out + written + g * GROUP_BYTES);
-    }
+    decode_parts<B>(chars, groups, out + written);
     written += groups * GROUP_BYTES;
     return step_taken::taken;
-  }
-
-  static std::size_t part_size(std::size_t groups) {
-    return groups < B::STEP_GROUPS ? groups : B::STEP_GROUPS;
   }
 
   step_taken take_each(const unsigned char* chars, std::size_t groups) {
