@@ -21,20 +21,15 @@
 #include <vector>
 
 #include "api/api_with_kernel.hpp"
+#include "bench_support.hpp"
 #include "dispatch/kernel.hpp"
 
 namespace {
 
-constexpr std::size_t SIZES[] = {4 << 10, 64 << 10, 1 << 20};
+using b90::bench::median;
+using b90::bench::random_bytes;
 
-std::string random_bytes(std::size_t size) {
-  std::string data(size, '\0');
-  std::mt19937_64 random(1);
-  for (char& c : data) {
-    c = static_cast<char>(random());
-  }
-  return data;
-}
+constexpr std::size_t SIZES[] = {4 << 10, 64 << 10, 1 << 20};
 
 // Canonical text of `size` bytes in a layout: lines of `length` digits (0: unbroken; ragged:
 // 50 to 90), each ended by `end` and followed by `indentation`.
@@ -82,11 +77,6 @@ struct row {
   std::function<std::size_t(const b90::kernel&)> run;
   std::vector<std::vector<double>> ns;  // by kernel, a time a round
 };
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 

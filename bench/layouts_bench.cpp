@@ -21,9 +21,13 @@
 #include <vector>
 
 #include "api/api_with_kernel.hpp"
+#include "bench_support.hpp"
 #include "dispatch/kernel.hpp"
 
 namespace {
+
+using b90::bench::median;
+using b90::bench::random_bytes;
 
 struct layout {
   const char* name;
@@ -44,15 +48,6 @@ const layout LAYOUTS[] = {
     {"tab + LF 64", 64, "\n", "\t", false},
     {"ragged 50-90, LF", 0, "\n", "", true},
 };
-
-std::string random_bytes(std::size_t size) {
-  std::string data(size, '\0');
-  std::mt19937_64 random(1);
-  for (char& c : data) {
-    c = static_cast<char>(random());
-  }
-  return data;
-}
 
 std::string laid_out(const std::string& digits, const layout& l) {
   if (l.line_length == 0 && !l.ragged) {
@@ -78,11 +73,6 @@ double time_once(const std::function<void()>& prepare, const std::function<void(
   const auto start = clock_type::now();
   f();
   return std::chrono::duration<double, std::nano>(clock_type::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // A case: what is timed, and its median over the rounds, each round the best of a few calls.

@@ -21,9 +21,13 @@
 #include <vector>
 
 #include "api/api_with_kernel.hpp"
+#include "bench_support.hpp"
 #include "dispatch/kernel.hpp"
 
 namespace {
+
+using b90::bench::median;
+using b90::bench::random_bytes;
 
 constexpr std::size_t SIZES[] = {16, 64, 256, 1000, 4096};
 
@@ -37,15 +41,6 @@ std::vector<std::size_t> sizes_of(const char* list) {
     }
   }
   return sizes;
-}
-
-std::string random_bytes(std::size_t size, unsigned seed) {
-  std::string data(size, '\0');
-  std::mt19937_64 random(seed);
-  for (char& c : data) {
-    c = static_cast<char>(random());
-  }
-  return data;
 }
 
 std::string encoded(const std::string& data, std::size_t line_length) {
@@ -62,11 +57,6 @@ struct row {
   std::function<std::size_t(const b90::kernel&)> run;
   std::vector<std::vector<double>> ns;  // by kernel, a time a round
 };
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The outputs, apart from the inputs and big enough for any.
 unsigned char out[16 << 10];
